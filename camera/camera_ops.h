@@ -1,0 +1,96 @@
+// Typed calls of the camera library operations the source uses. An entry the
+// library does not export answers CAMERA_STATUS_NOT_SUPPORTED instead of
+// crashing the host application.
+#pragma once
+
+#include <cstdint>
+
+#include "camera_library.h"
+#include "camera_records.h"
+
+#if defined(_WIN32)
+#define CAMERA_API __stdcall
+#else
+#define CAMERA_API
+#endif
+
+using PfnCameraSdkInit = int(CAMERA_API*)(int language);
+using PfnCameraEnumerateDevice = int(CAMERA_API*)(CameraDevInfo* list, int* count);
+using PfnCameraIsOpened = int(CAMERA_API*)(CameraDevInfo* device, int* opened);
+using PfnCameraInit = int(CAMERA_API*)(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle);
+using PfnCameraUnInit = int(CAMERA_API*)(int handle);
+using PfnCameraGetCapability = int(CAMERA_API*)(int handle, CameraCapability* capability);
+using PfnCameraDisplayInit = int(CAMERA_API*)(int handle, HWND window);
+using PfnCameraSetDisplaySize = int(CAMERA_API*)(int handle, int width, int height);
+using PfnCameraSetTriggerMode = int(CAMERA_API*)(int handle, int mode);
+using PfnCameraCreateSettingPage = int(CAMERA_API*)(int handle, HWND parent, char* title, void* callback,
+                                                    void* context, uint32_t pageMask);
+using PfnCameraSetActiveSettingSubPage = int(CAMERA_API*)(int handle, int page);
+using PfnCameraShowSettingPage = int(CAMERA_API*)(int handle, int show);
+using PfnCameraPlay = int(CAMERA_API*)(int handle);
+using PfnCameraStop = int(CAMERA_API*)(int handle);
+using PfnCameraGetImageBuffer = int(CAMERA_API*)(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs);
+using PfnCameraImageProcess = int(CAMERA_API*)(int handle, uint8_t* raw, uint8_t* rgb, FrameHead* head);
+using PfnCameraImageOverlay = int(CAMERA_API*)(int handle, uint8_t* rgb, FrameHead* head);
+using PfnCameraDisplayRGB24 = int(CAMERA_API*)(int handle, uint8_t* rgb, FrameHead* head);
+using PfnCameraReleaseImageBuffer = int(CAMERA_API*)(int handle, uint8_t* raw);
+using PfnCameraGetImageResolution = int(CAMERA_API*)(int handle, ImageResolution* resolution);
+using PfnCameraGetFrameStatistic = int(CAMERA_API*)(int handle, FrameStatistic* statistic);
+
+// The detour through void(*)() is the documented way to convert between function pointer types.
+template <typename Pfn>
+inline Pfn CameraEntryAs(FARPROC entry) {
+    return reinterpret_cast<Pfn>(reinterpret_cast<void (*)()>(entry));
+}
+
+#define CAMERA_CALL(name, ...)                                                              \
+    (g_CameraLibrary.entries[kCameraEntry_##name] == nullptr                                \
+         ? CAMERA_STATUS_NOT_SUPPORTED                                                      \
+         : CameraEntryAs<Pfn##name>(g_CameraLibrary.entries[kCameraEntry_##name])(__VA_ARGS__))
+
+inline int CameraSdkInit(int language) { return CAMERA_CALL(CameraSdkInit, language); }
+inline int CameraEnumerateDevice(CameraDevInfo* list, int* count) { return CAMERA_CALL(CameraEnumerateDevice, list, count); }
+inline int CameraIsOpened(CameraDevInfo* device, int* opened) { return CAMERA_CALL(CameraIsOpened, device, opened); }
+inline int CameraInit(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle) {
+    return CAMERA_CALL(CameraInit, device, paramLoadMode, paramTeam, handle);
+}
+inline int CameraUnInit(int handle) { return CAMERA_CALL(CameraUnInit, handle); }
+inline int CameraGetCapability(int handle, CameraCapability* capability) {
+    return CAMERA_CALL(CameraGetCapability, handle, capability);
+}
+inline int CameraDisplayInit(int handle, HWND window) { return CAMERA_CALL(CameraDisplayInit, handle, window); }
+inline int CameraSetDisplaySize(int handle, int width, int height) {
+    return CAMERA_CALL(CameraSetDisplaySize, handle, width, height);
+}
+inline int CameraSetTriggerMode(int handle, int mode) { return CAMERA_CALL(CameraSetTriggerMode, handle, mode); }
+inline int CameraCreateSettingPage(int handle, HWND parent, char* title, void* callback, void* context,
+                                   uint32_t pageMask) {
+    return CAMERA_CALL(CameraCreateSettingPage, handle, parent, title, callback, context, pageMask);
+}
+inline int CameraSetActiveSettingSubPage(int handle, int page) {
+    return CAMERA_CALL(CameraSetActiveSettingSubPage, handle, page);
+}
+inline int CameraShowSettingPage(int handle, int show) { return CAMERA_CALL(CameraShowSettingPage, handle, show); }
+inline int CameraPlay(int handle) { return CAMERA_CALL(CameraPlay, handle); }
+inline int CameraStop(int handle) { return CAMERA_CALL(CameraStop, handle); }
+inline int CameraGetImageBuffer(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs) {
+    return CAMERA_CALL(CameraGetImageBuffer, handle, head, raw, waitMs);
+}
+inline int CameraImageProcess(int handle, uint8_t* raw, uint8_t* rgb, FrameHead* head) {
+    return CAMERA_CALL(CameraImageProcess, handle, raw, rgb, head);
+}
+inline int CameraImageOverlay(int handle, uint8_t* rgb, FrameHead* head) {
+    return CAMERA_CALL(CameraImageOverlay, handle, rgb, head);
+}
+inline int CameraDisplayRGB24(int handle, uint8_t* rgb, FrameHead* head) {
+    return CAMERA_CALL(CameraDisplayRGB24, handle, rgb, head);
+}
+inline int CameraReleaseImageBuffer(int handle, uint8_t* raw) { return CAMERA_CALL(CameraReleaseImageBuffer, handle, raw); }
+inline int CameraGetImageResolution(int handle, ImageResolution* resolution) {
+    return CAMERA_CALL(CameraGetImageResolution, handle, resolution);
+}
+inline int CameraGetFrameStatistic(int handle, FrameStatistic* statistic) {
+    return CAMERA_CALL(CameraGetFrameStatistic, handle, statistic);
+}
+
+#undef CAMERA_CALL

@@ -1,0 +1,222 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "host_control.h"
+
+namespace {
+
+struct Block {
+    size_t size;
+    int locks;
+};
+
+// Blocks are keyed by their address, which doubles as the handle, so that
+// GlobalHandle of a locked address finds the block as on Windows.
+std::map<void*, Block>& Blocks() {
+    static std::map<void*, Block> blocks;
+    return blocks;
+}
+
+int g_failAllocs = 0;
+int g_skipAllocs = 0;
+std::string g_saveAnswer;
+host::SaveDialogRecord g_lastSave = {};
+unsigned long g_slept = 0;
+DWORD g_lastError = 0;
+FARPROC g_managerEntry = nullptr;
+bool g_managerLoadable = false;
+int g_managerLoads = 0;
+std::vector<host::SentMessage> g_sent;
+DWORD g_tick = 0;
+
+HMODULE ManagerModule() { return reinterpret_cast<HMODULE>(&g_managerEntry); }
+
+bool AllocationFails() {
+    if (g_failAllocs <= 0) return false;
+    if (g_skipAllocs > 0) {
+        --g_skipAllocs;
+        return false;
+    }
+    --g_failAllocs;
+    return true;
+}
+
+bool IsManagerName(LPCSTR name) { return name != nullptr && strcasecmp(name, "twain_32.dll") == 0; }
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (AllocationFails()) return nullptr;
+    void* p = malloc(bytes == 0 ? 1 : bytes);
+    if (p == nullptr) return nullptr;
+    if (flags & GMEM_ZEROINIT) memset(p, 0, bytes);
+    Blocks()[p] = Block{bytes, 0};
+    return p;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
+    auto it = Blocks().find(block);
+    if (it == Blocks().end() || AllocationFails()) return nullptr;
+    size_t old = it->second.size;
+    void* p = realloc(block, bytes == 0 ? 1 : bytes);
+    if (p == nullptr) return nullptr;
+    Blocks().erase(it);
+    if ((flags & GMEM_ZEROINIT) && bytes > old) memset(static_cast<char*>(p) + old, 0, bytes - old);
+    Blocks()[p] = Block{bytes, 0};
+    return p;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    auto it = Blocks().find(block);
+    if (it == Blocks().end()) return block;
+    Blocks().erase(it);
+    free(block);
+    return nullptr;
+}
+
+LPVOID GlobalLock(HGLOBAL block) {
+    auto it = Blocks().find(block);
+    if (it == Blocks().end()) return nullptr;
+    ++it->second.locks;
+    return block;
+}
+
+BOOL GlobalUnlock(HGLOBAL block) {
+    auto it = Blocks().find(block);
+    if (it == Blocks().end() || it->second.locks == 0) return FALSE;
+    return --it->second.locks > 0;
+}
+
+SIZE_T GlobalSize(HGLOBAL block) {
+    auto it = Blocks().find(block);
+    return it == Blocks().end() ? 0 : it->second.size;
+}
+
+HGLOBAL GlobalHandle(LPCVOID address) {
+    auto it = Blocks().find(const_cast<void*>(address));
+    return it == Blocks().end() ? nullptr : it->first;
+}
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+    int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    switch (disposition) {
+        case CREATE_NEW: mode |= O_CREAT | O_EXCL; break;
+        case CREATE_ALWAYS: mode |= O_CREAT | O_TRUNC; break;
+        case OPEN_ALWAYS: mode |= O_CREAT; break;
+        default: break;
+    }
+    int fd = name == nullptr ? -1 : open(name, mode, 0644);
+    if (fd < 0) {
+        g_lastError = 2;
+        return INVALID_HANDLE_VALUE;
+    }
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    return close(static_cast<int>(reinterpret_cast<intptr_t>(handle) - 1)) == 0;
+}
+
+void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
+DWORD GetTickCount() { return g_tick += 16; }
+DWORD GetLastError() { return g_lastError; }
+void SetLastError(DWORD error) { g_lastError = error; }
+
+HMODULE LoadLibraryA(LPCSTR name) {
+    if (!IsManagerName(name) || !g_managerLoadable) return nullptr;
+    ++g_managerLoads;
+    return ManagerModule();
+}
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+    return IsManagerName(name) && g_managerLoadable ? ManagerModule() : nullptr;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    if (module != ManagerModule() || name == nullptr || strcmp(name, "DSM_Entry") != 0) return nullptr;
+    return g_managerEntry;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    if (module != ManagerModule() || g_managerLoads == 0) return FALSE;
+    --g_managerLoads;
+    return TRUE;
+}
+
+BOOL IsDialogMessageA(HWND, MSG*) { return FALSE; }
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM, LPARAM) {
+    g_sent.push_back({window, message});
+    return 0;
+}
+
+BOOL IsWindow(HWND window) { return window != nullptr; }
+
+BOOL ActivateActCtx(HANDLE, ULONG_PTR* cookie) {
+    if (cookie != nullptr) *cookie = 0;
+    return TRUE;
+}
+BOOL DeactivateActCtx(DWORD, ULONG_PTR) { return TRUE; }
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA dialog) {
+    g_lastSave.ofn = *dialog;
+    const char* f = dialog->lpstrFilter;
+    g_lastSave.filter.clear();
+    if (f != nullptr) {
+        while (*f != '\0') {
+            size_t n = strlen(f) + 1;
+            g_lastSave.filter.append(f, n);
+            f += n;
+        }
+    }
+    g_lastSave.title = dialog->lpstrTitle ? dialog->lpstrTitle : "";
+    g_lastSave.defExt = dialog->lpstrDefExt ? dialog->lpstrDefExt : "";
+    ++g_lastSave.calls;
+    if (g_saveAnswer.empty() || dialog->lpstrFile == nullptr || dialog->nMaxFile == 0) return FALSE;
+    size_t n = g_saveAnswer.size() < dialog->nMaxFile - 1 ? g_saveAnswer.size() : dialog->nMaxFile - 1;
+    memcpy(dialog->lpstrFile, g_saveAnswer.data(), n);
+    dialog->lpstrFile[n] = '\0';
+    return TRUE;
+}
+
+namespace host {
+
+void FailGlobalAllocs(int count, int skip) {
+    g_failAllocs = count;
+    g_skipAllocs = skip;
+}
+size_t LiveGlobalBlocks() { return Blocks().size(); }
+bool IsGlobalBlock(HGLOBAL block) { return Blocks().count(block) != 0; }
+void SetSaveDialogAnswer(const std::string& path) { g_saveAnswer = path; }
+const SaveDialogRecord& LastSaveDialog() { return g_lastSave; }
+unsigned long SleptMilliseconds() { return g_slept; }
+void SetManagerEntry(FARPROC entry, bool loadable) {
+    g_managerEntry = entry;
+    g_managerLoadable = loadable;
+}
+int ManagerLoadCount() { return g_managerLoads; }
+const SentMessage* SentMessages(size_t* count) {
+    *count = g_sent.size();
+    return g_sent.data();
+}
+void ClearSentMessages() { g_sent.clear(); }
+
+void Reset() {
+    for (auto& entry : Blocks()) free(entry.first);
+    Blocks().clear();
+    g_failAllocs = g_skipAllocs = 0;
+    g_saveAnswer.clear();
+    g_lastSave = {};
+    g_slept = 0;
+    g_managerEntry = nullptr;
+    g_managerLoadable = false;
+    g_managerLoads = 0;
+    g_sent.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+#include "fake_camera.h"
+
+#include <cstring>
+
+#include "camera/camera_ops.h"
+
+namespace {
+
+FakeCamera g_fake;
+
+int CAMERA_API FakeEnumerateDevice(CameraDevInfo* list, int* count) {
+    ++g_fake.enumerateCalls;
+    int n = static_cast<int>(g_fake.devices.size());
+    if (n > *count) n = *count;
+    for (int i = 0; i < n; ++i) list[i] = g_fake.devices[i];
+    *count = static_cast<int>(g_fake.devices.size());
+    return g_fake.enumerateStatus;
+}
+
+int CAMERA_API FakeGetImageResolution(int handle, ImageResolution* resolution) {
+    ++g_fake.resolutionCalls;
+    g_fake.lastResolutionHandle = handle;
+    if (g_fake.resolutionStatus != 0) return g_fake.resolutionStatus;
+    *resolution = g_fake.resolution;
+    return 0;
+}
+
+template <typename F>
+FARPROC AsEntry(F function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace
+
+FakeCamera& InstallFakeCamera() {
+    g_fake = FakeCamera{};
+    g_CameraLibrary = CameraLibrary{};
+    g_CameraLibrary.entries[kCameraEntry_CameraEnumerateDevice] = AsEntry(FakeEnumerateDevice);
+    g_CameraLibrary.entries[kCameraEntry_CameraGetImageResolution] = AsEntry(FakeGetImageResolution);
+    return g_fake;
+}
+
+void RemoveFakeCamera() { g_CameraLibrary = CameraLibrary{}; }
+
+CameraDevInfo MakeDevice(const char* friendlyName, const char* productName) {
+    CameraDevInfo device;
+    memset(&device, 0, sizeof device);
+    strncpy(device.friendlyName, friendlyName, sizeof device.friendlyName);
+    strncpy(device.productName, productName, sizeof device.productName);
+    return device;
+}

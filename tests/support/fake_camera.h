@@ -1,0 +1,24 @@
+// An in-process camera library for unit tests: fills the entry table with
+// functions whose answers the test sets.
+#pragma once
+
+#include <vector>
+
+#include "camera/camera_records.h"
+
+struct FakeCamera {
+    std::vector<CameraDevInfo> devices;
+    int enumerateStatus = 0;
+    int resolutionStatus = 0;
+    ImageResolution resolution = {};
+    int enumerateCalls = 0;
+    int resolutionCalls = 0;
+    int lastResolutionHandle = 0;
+};
+
+// Installs the fake into the entry table (all other entries null) and returns it.
+FakeCamera& InstallFakeCamera();
+// Empties the entry table.
+void RemoveFakeCamera();
+
+CameraDevInfo MakeDevice(const char* friendlyName, const char* productName);

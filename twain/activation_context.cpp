@@ -1,0 +1,3 @@
+#include "activation_context.h"
+
+HANDLE g_hModuleActCtx = nullptr;

@@ -1,0 +1,37 @@
+// The data source's only export.
+#include <windows.h>
+
+#include "dispatch.h"
+#include "handlers.h"
+
+namespace {
+
+// While an application has the source open, only its calls are served.
+bool IsForeignCaller(const SourceContext& context, const TW_IDENTITY* origin) {
+    if (context.appIdentity.Id == 0) return false;
+    return origin == nullptr || origin->Id != context.appIdentity.Id;
+}
+
+TW_UINT16 ProcessEvent(SourceContext& context, TW_MEMREF data) {
+    if (data == nullptr) return Fail(context, TWCC_BADVALUE);
+    auto* event = static_cast<TW_EVENT*>(data);
+    if (context.hDialogWnd != nullptr && event->pEvent != nullptr &&
+        IsDialogMessageA(context.hDialogWnd, static_cast<MSG*>(event->pEvent))) {
+        event->TWMessage = MSG_NULL;
+        return TWRC_DSEVENT;
+    }
+    return TWRC_NOTDSEVENT;
+}
+
+}  // namespace
+
+extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                              TW_MEMREF pData) {
+    SourceContext* context = g_pSourceContext;
+    if (context == nullptr) return TWRC_FAILURE;
+    if (IsForeignCaller(*context, pOrigin)) return TWRC_FAILURE;
+    if (MSG == MSG_PROCESSEVENT) return ProcessEvent(*context, pData);
+    if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) context->status.ConditionCode = TWCC_SUCCESS;
+    const Triplet triplet{pOrigin, DG, DAT, MSG, pData};
+    return DispatchTriplet(*context, triplet);
+}

@@ -1,0 +1,71 @@
+// DG_CONTROL / DAT_IDENTITY.
+#include <cstring>
+#include <new>
+
+#include "camera/camera_ops.h"
+#include "handlers.h"
+#include "preview/preview_access.h"
+
+namespace {
+
+constexpr int kEnumerationCapacity = 64;
+constexpr size_t kMaxFriendlyNameChars = 31;
+
+TW_UINT16 OpenDs(SourceContext& context, const Triplet& triplet) {
+    if (context.state != kStateLoaded) return Fail(context, TWCC_SEQERROR);
+    if (triplet.pOrigin == nullptr) return Fail(context, TWCC_BADVALUE);
+    context.appIdentity = *triplet.pOrigin;
+    context.sourceIdentity = *static_cast<const TW_IDENTITY*>(triplet.pData);
+    context.state = kStateOpen;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 CloseDs(SourceContext& context) {
+    if (context.state < kStateOpen || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
+    if (context.previewWin != nullptr) ShutDownPreviewWindow(context);
+    context.appIdentity.Id = 0;
+    context.state = kStateLoaded;
+    return TWRC_SUCCESS;
+}
+
+// With exactly one camera connected its name becomes the product name: the
+// friendly name when it fits, otherwise the maker's product name.
+TW_UINT16 GetIdentity(SourceContext& context, const Triplet& triplet) {
+    CameraDevInfo* devices = new (std::nothrow) CameraDevInfo[kEnumerationCapacity];
+    if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
+    memset(devices, 0, sizeof(CameraDevInfo) * kEnumerationCapacity);
+    int count = kEnumerationCapacity;
+    int status = CameraEnumerateDevice(devices, &count);
+    if (status != 0) {
+        delete[] devices;
+        return Fail(context, TWCC_BUMMER);
+    }
+    if (count == 1) {
+        const CameraDevInfo& device = devices[0];
+        TW_STR32& productName = context.sourceIdentity.ProductName;
+        if (strnlen(device.friendlyName, sizeof device.friendlyName) <= kMaxFriendlyNameChars)
+            CopyTwainString(productName, sizeof productName, device.friendlyName, sizeof device.friendlyName);
+        else
+            CopyTwainString(productName, sizeof productName, device.productName, sizeof device.productName);
+    }
+    delete[] devices;
+    memcpy(triplet.pData, &context.sourceIdentity, sizeof(TW_IDENTITY));
+    return TWRC_SUCCESS;
+}
+
+}  // namespace
+
+TW_UINT16 HandleIdentity(SourceContext& context, const Triplet& triplet) {
+    switch (triplet.MSG) {
+        case MSG_OPENDS: return OpenDs(context, triplet);
+        case MSG_CLOSEDS: return CloseDs(context);
+        case MSG_GET: return GetIdentity(context, triplet);
+        case MSG_GETCURRENT:
+        case MSG_GETDEFAULT:
+        case MSG_GETFIRST:
+        case MSG_GETNEXT:
+            Sleep(1000);
+            return TWRC_SUCCESS;
+        default: return Fail(context, TWCC_BADPROTOCOL);
+    }
+}

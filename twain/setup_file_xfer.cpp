@@ -1,0 +1,71 @@
+// DG_CONTROL / DAT_SETUPFILEXFER.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "activation_context.h"
+#include "handlers.h"
+#include "preview/preview_access.h"
+
+namespace {
+
+constexpr size_t kMaxFileNameChars = 255;
+
+// The name must be one the source can open or create; nothing is written.
+bool ProbeFile(const char* name) {
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+TW_UINT16 SetFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
+    // The application's field need not be terminated: read at most its 255 characters.
+    char name[kMaxFileNameChars + 1];
+    CopyTwainString(name, sizeof name, setup.FileName, kMaxFileNameChars);
+    if (!ProbeFile(name)) return TWRC_FAILURE;
+    if (context.previewWin != nullptr) PreviewSetTransferFile(*context.previewWin, name);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 AskForFile(TW_SETUPFILEXFER& setup) {
+    char path[MAX_PATH] = "";
+    OPENFILENAMEA dialog;
+    memset(&dialog, 0, sizeof dialog);
+    dialog.lStructSize = sizeof dialog;
+    dialog.lpstrFilter = "Image Files\0*.bmp\0All Files\0*.*\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = "Save Image File";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+    dialog.lpstrDefExt = ".bmp";
+    BOOL chosen;
+    {
+        ModuleActivationScope activation;
+        chosen = GetSaveFileNameA(&dialog);
+    }
+    if (!chosen) return TWRC_FAILURE;
+    CopyTwainString(setup.FileName, sizeof setup.FileName, path, kMaxFileNameChars);
+    setup.Format = TWFF_BMP;
+    setup.VRefNum = 0;
+    return TWRC_SUCCESS;
+}
+
+}  // namespace
+
+TW_UINT16 HandleSetupFileXfer(SourceContext& context, const Triplet& triplet) {
+    if (context.state < kStateOpen || context.state > kStateXferReady) return Fail(context, TWCC_SEQERROR);
+    auto& setup = *static_cast<TW_SETUPFILEXFER*>(triplet.pData);
+    switch (triplet.MSG) {
+        case MSG_SET: return SetFile(context, setup);
+        case MSG_GET:
+        case MSG_GETCURRENT:
+        case MSG_GETDEFAULT: return AskForFile(setup);
+        default: return Fail(context, TWCC_BADPROTOCOL);
+    }
+}

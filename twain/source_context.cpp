@@ -1,0 +1,59 @@
+#include "source_context.h"
+
+#include <cstring>
+#include <new>
+
+#include "caps/capability_store.h"
+
+SourceContext* g_pSourceContext = nullptr;
+
+void CopyTwainString(char* dest, size_t size, const char* source, size_t maxChars) {
+    size_t length = strnlen(source, maxChars);
+    if (length > size - 1) length = size - 1;
+    memcpy(dest, source, length);
+    memset(dest + length, 0, size - length);
+}
+
+void FillSourceIdentity(TW_IDENTITY& identity) {
+    memset(&identity, 0, sizeof identity);
+    identity.Id = 0;
+    identity.Version.MajorNum = 3;
+    identity.Version.MinorNum = 5;
+    identity.Version.Language = 86;
+    identity.Version.Country = TWCY_CHINA;
+    CopyTwainString(identity.Version.Info, sizeof identity.Version.Info, "1.0.0.0", 33);
+    identity.ProtocolMajor = 1;
+    identity.ProtocolMinor = 8;
+    identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    CopyTwainString(identity.Manufacturer, sizeof identity.Manufacturer, "Vexelor", 33);
+    CopyTwainString(identity.ProductFamily, sizeof identity.ProductFamily, "Vexelor TWAIN Platform", 33);
+    CopyTwainString(identity.ProductName, sizeof identity.ProductName, "Vexelor TWAIN Platform", 33);
+}
+
+SourceContext* CreateSourceContext() {
+    SourceContext* context = new (std::nothrow) SourceContext();
+    if (context == nullptr) return nullptr;
+    context->capabilityStore = new (std::nothrow) CapabilityStore();
+    if (context->capabilityStore == nullptr) {
+        delete context;
+        return nullptr;
+    }
+    InitCapabilityStore(*context->capabilityStore);
+    FillSourceIdentity(context->sourceIdentity);
+    context->appIdentity.Id = 0;
+    context->previewWin = nullptr;
+    context->status = TW_STATUS{};
+    context->state = kStateLoaded;
+    context->hParent = nullptr;
+    context->hDialogWnd = nullptr;
+    return context;
+}
+
+void DestroySourceContext(SourceContext* context) {
+    if (context == nullptr) return;
+    if (context->capabilityStore != nullptr) {
+        ClearCapabilityStore(*context->capabilityStore);
+        delete context->capabilityStore;
+    }
+    delete context;
+}

@@ -1,0 +1,42 @@
+// The one record of the data source that every TWAIN handler reads and writes.
+#pragma once
+
+#include <windows.h>
+
+#include "twain_types.h"
+
+struct CapabilityStore;
+class CPreviewWin;
+
+// TWAIN states the source can be in; 1 and 2 belong to the manager.
+constexpr TW_UINT32 kStateLoaded = 3;
+constexpr TW_UINT32 kStateOpen = 4;
+constexpr TW_UINT32 kStateEnabled = 5;
+constexpr TW_UINT32 kStateXferReady = 6;
+constexpr TW_UINT32 kStateTransferring = 7;
+
+struct SourceContext {
+    CapabilityStore* capabilityStore;
+    TW_IDENTITY sourceIdentity;
+    TW_IDENTITY appIdentity;  // Id 0: no application has the source open
+    CPreviewWin* previewWin;
+    TW_STATUS status;
+    TW_UINT32 state;
+    HWND hParent;
+    HWND hDialogWnd;
+};
+
+extern SourceContext* g_pSourceContext;
+
+// A new record in state 3 with its capability store filled, or null when
+// memory for either cannot be had.
+SourceContext* CreateSourceContext();
+// Releases the store and the record. The preview window must be gone already.
+void DestroySourceContext(SourceContext* context);
+
+// The identity the source reports before a manager assigns it an Id.
+void FillSourceIdentity(TW_IDENTITY& identity);
+
+// Copies a text field of a foreign record into a TWAIN string of `size` bytes,
+// reading at most `maxChars` characters of the source and always terminating.
+void CopyTwainString(char* dest, size_t size, const char* source, size_t maxChars);
