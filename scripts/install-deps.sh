@@ -11,10 +11,26 @@ missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+# The Chinese interface texts need a system code page of their language.
+need_locales() {
+  for l in zh_CN.utf8 zh_TW.utf8; do locale -a 2>/dev/null | grep -qx "$l" || return 0; done
+  return 1
+}
+if [ -z "$missing" ]; then
+  need_locales || exit 0
+fi
 case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
   *" i386 "*) ;;
   *) $SUDO dpkg --add-architecture i386 ;;
 esac
+if [ -n "$missing" ]; then
 $SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
+fi
+
+if need_locales; then
+  dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed" || \
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q locales
+  $SUDO sed -i 's/^# *\(zh_CN.UTF-8\)/\1/; s/^# *\(zh_TW.UTF-8\)/\1/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
+fi

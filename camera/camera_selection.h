@@ -1,0 +1,12 @@
+// The user's choice among several connected cameras.
+#pragma once
+
+#include <windows.h>
+
+#include "camera_records.h"
+
+// Shows the camera selection dialog for the `count` records in `devices`,
+// which has room for 64. When the user confirms a row, records 0 to that row
+// of the list the user saw (after any rescan) are copied back into `devices`
+// and the row is returned; -1 when the dialog was cancelled or no row chosen.
+int ChooseCamera(HWND parent, CameraDevInfo* devices, int count);
