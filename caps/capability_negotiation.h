@@ -1,0 +1,19 @@
+// The operations of DG_CONTROL / DAT_CAPABILITY on one capability record.
+#pragma once
+
+#include "capability_store.h"
+
+// The first record answering to `capId`, or null. Unused records answer to none.
+CapabilityRecord* FindCapabilityRecord(CapabilityStore& store, TW_UINT16 capId);
+
+// Replies in a new container handed to the application; each gives
+// TWCC_SUCCESS or TWCC_LOWMEMORY.
+TW_UINT16 ReplyGet(const CapabilityRecord& record, TW_CAPABILITY& capability);
+TW_UINT16 ReplyGetCurrent(const CapabilityRecord& record, TW_CAPABILITY& capability);
+TW_UINT16 ReplyGetDefault(const CapabilityRecord& record, TW_CAPABILITY& capability);
+
+// Makes the one-value item of the application's container the current value
+// when it is one of the allowed values (for a range: on its grid of steps).
+// Leaves TWCC_SUCCESS or TWCC_BADVALUE in `conditionCode`; the application's
+// block is only read.
+TW_UINT16 SetCurrentValue(CapabilityRecord& record, const TW_CAPABILITY& capability, TW_UINT16& conditionCode);

@@ -1,0 +1,194 @@
+#include "containers.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr SIZE_T kOneValueItemOffset = 2;
+constexpr SIZE_T kArrayItemsOffset = 6;
+constexpr SIZE_T kEnumerationItemsOffset = 14;
+constexpr SIZE_T kRangeBytes = 22;
+constexpr SIZE_T kMaxStringChars = 32;
+
+void PutU16(TW_UINT8* at, TW_UINT16 value) { memcpy(at, &value, sizeof value); }
+void PutU32(TW_UINT8* at, TW_UINT32 value) { memcpy(at, &value, sizeof value); }
+void PutFix32(TW_UINT8* at, float value) { PutU32(at, Fix32Word(FloatToFix32(value))); }
+
+float GetFloat(const TW_UINT8* at) {
+    float value;
+    memcpy(&value, at, sizeof value);
+    return value;
+}
+
+float GetFix32AsFloat(const TW_UINT8* at) {
+    TW_FIX32 fix;
+    memcpy(&fix.Whole, at, sizeof fix.Whole);
+    memcpy(&fix.Frac, at + 2, sizeof fix.Frac);
+    return Fix32ToFloat(fix);
+}
+
+void PutFloat(TW_UINT8* at, float value) { memcpy(at, &value, sizeof value); }
+
+// At most 32 characters, the rest of the 34-byte field zero.
+void CopyShortString(TW_UINT8* out, const TW_UINT8* in) {
+    const size_t length = strnlen(reinterpret_cast<const char*>(in), kMaxStringChars);
+    memcpy(out, in, length);
+    memset(out + length, 0, ItemSize(TWTY_STR32) - length);
+}
+
+// The container orders a frame Left, Top, Right, Bottom; the store keeps top first.
+void EncodeFrame(const TW_UINT8* stored, TW_UINT8* out) {
+    StoredFrame frame;
+    memcpy(&frame, stored, sizeof frame);
+    PutFix32(out, frame.left);
+    PutFix32(out + 4, frame.top);
+    PutFix32(out + 8, frame.right);
+    PutFix32(out + 12, frame.bottom);
+}
+
+void DecodeFrame(const TW_UINT8* in, TW_UINT8* stored) {
+    StoredFrame frame;
+    frame.left = GetFix32AsFloat(in);
+    frame.top = GetFix32AsFloat(in + 4);
+    frame.right = GetFix32AsFloat(in + 8);
+    frame.bottom = GetFix32AsFloat(in + 12);
+    memcpy(stored, &frame, sizeof frame);
+}
+
+// One item of a list (enumeration or array) from stored into container form.
+void EncodeListItem(const TW_UINT8* stored, TW_UINT16 itemType, TW_UINT8* out) {
+    switch (itemType) {
+        case TWTY_FIX32: PutFix32(out, GetFloat(stored)); break;
+        case TWTY_FRAME: EncodeFrame(stored, out); break;
+        case TWTY_STR32: CopyShortString(out, stored); break;
+        default: memcpy(out, stored, ItemSize(itemType)); break;
+    }
+}
+
+void DecodeItem(const TW_UINT8* in, TW_UINT16 itemType, TW_UINT8* stored) {
+    switch (itemType) {
+        case TWTY_FIX32: PutFloat(stored, GetFix32AsFloat(in)); break;
+        case TWTY_FRAME: DecodeFrame(in, stored); break;
+        case TWTY_STR32: CopyShortString(stored, in); break;
+        default: memcpy(stored, in, ItemSize(itemType)); break;
+    }
+}
+
+// Block size of a list container, or 0 when the count cannot be represented.
+SIZE_T ListBlockBytes(SIZE_T headerBytes, TW_UINT32 itemSize, TW_UINT32 numItems) {
+    const SIZE_T limit = static_cast<SIZE_T>(-1) - headerBytes - 1;
+    if (numItems != 0 && itemSize > limit / numItems) return 0;
+    // One byte beyond the items, as the source has always allocated.
+    return static_cast<SIZE_T>(itemSize) * numItems + headerBytes + 1;
+}
+
+// Allocates the reply block, hands it to the capability and returns it
+// locked and zeroed; null when memory is short, with nothing handed over.
+TW_UINT8* BeginReply(TW_CAPABILITY& capability, TW_UINT16 kind, SIZE_T bytes) {
+    capability.hContainer = nullptr;
+    if (bytes == 0) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (block == nullptr) return nullptr;
+    capability.hContainer = block;
+    capability.ConType = kind;
+    auto* data = static_cast<TW_UINT8*>(GlobalLock(block));
+    if (data == nullptr) {
+        // A failed reply hands nothing over, so the block is still ours to free.
+        GlobalFree(block);
+        capability.hContainer = nullptr;
+        return nullptr;
+    }
+    memset(data, 0, bytes);
+    return data;
+}
+
+TW_UINT16 EndReply(const TW_CAPABILITY& capability) {
+    GlobalUnlock(capability.hContainer);
+    return TWCC_SUCCESS;
+}
+
+}  // namespace
+
+TW_UINT16 BuildOneValue(const void* item, TW_UINT16 itemType, TW_CAPABILITY& capability) {
+    const TW_UINT32 itemSize = ItemSize(itemType);
+    TW_UINT8* data = BeginReply(capability, TWON_ONEVALUE, itemSize + 6);
+    if (data == nullptr) return TWCC_LOWMEMORY;
+    PutU16(data, itemType);
+    const auto* stored = static_cast<const TW_UINT8*>(item);
+    // Items narrower than the 4-byte Item field are zero-extended by the zeroed block.
+    if (itemType == TWTY_STR32)
+        memcpy(data + kOneValueItemOffset, stored, itemSize);
+    else
+        EncodeListItem(stored, itemType, data + kOneValueItemOffset);
+    return EndReply(capability);
+}
+
+TW_UINT16 BuildEnumeration(const void* items, TW_CAPABILITY& capability, const EnumerationHeader& header) {
+    const TW_UINT32 itemSize = ItemSize(header.itemType);
+    TW_UINT8* data = BeginReply(capability, TWON_ENUMERATION,
+                                ListBlockBytes(kEnumerationItemsOffset, itemSize, header.numItems));
+    if (data == nullptr) return TWCC_LOWMEMORY;
+    PutU16(data, header.itemType);
+    PutU32(data + 2, header.numItems);
+    PutU32(data + 6, header.currentIndex);
+    PutU32(data + 10, header.defaultIndex);
+    const auto* stored = static_cast<const TW_UINT8*>(items);
+    for (TW_UINT32 i = 0; i < header.numItems; ++i)
+        EncodeListItem(stored + i * itemSize, header.itemType, data + kEnumerationItemsOffset + i * itemSize);
+    return EndReply(capability);
+}
+
+TW_UINT16 BuildRange(TW_CAPABILITY& capability, const RangeHeader& header) {
+    TW_UINT8* data = BeginReply(capability, TWON_RANGE, kRangeBytes);
+    if (data == nullptr) return TWCC_LOWMEMORY;
+    PutU16(data, header.itemType);
+    PutU32(data + 2, header.minValue);
+    PutU32(data + 6, header.maxValue);
+    PutU32(data + 10, header.stepSize);
+    PutU32(data + 14, header.defaultValue);
+    PutU32(data + 18, header.currentValue);
+    return EndReply(capability);
+}
+
+TW_UINT16 BuildArray(const void* items, TW_CAPABILITY& capability, const ArrayHeader& header) {
+    const TW_UINT32 itemSize = ItemSize(header.itemType);
+    TW_UINT8* data =
+        BeginReply(capability, TWON_ARRAY, ListBlockBytes(kArrayItemsOffset, itemSize, header.numItems));
+    if (data == nullptr) return TWCC_LOWMEMORY;
+    PutU16(data, header.itemType);
+    PutU32(data + 2, header.numItems);
+    const auto* stored = static_cast<const TW_UINT8*>(items);
+    for (TW_UINT32 i = 0; i < header.numItems; ++i)
+        EncodeListItem(stored + i * itemSize, header.itemType, data + kArrayItemsOffset + i * itemSize);
+    return EndReply(capability);
+}
+
+bool ReadOneValueItem(const TW_CAPABILITY& capability, void* buffer, TW_UINT32 bufferSize) {
+    HGLOBAL block = capability.hContainer;
+    if (block == nullptr) return false;
+    const auto* data = static_cast<const TW_UINT8*>(GlobalLock(block));
+    if (data == nullptr) return false;
+    // The application's block is read only as far as GlobalSize says it goes.
+    const SIZE_T blockBytes = GlobalSize(block);
+    bool read = false;
+    if (blockBytes >= kOneValueItemOffset) {
+        TW_UINT16 itemType;
+        memcpy(&itemType, data, sizeof itemType);
+        const TW_UINT32 itemSize = ItemSize(itemType);
+        if (itemType <= TWTY_STR255 && itemSize <= bufferSize && blockBytes - kOneValueItemOffset >= itemSize) {
+            DecodeItem(data + kOneValueItemOffset, itemType, static_cast<TW_UINT8*>(buffer));
+            read = true;
+        }
+    }
+    GlobalUnlock(block);
+    return read;
+}
+
+TW_UINT32 FindItemIndex(const void* items, TW_UINT32 count, TW_UINT32 itemSize, const void* value) {
+    const auto* item = static_cast<const TW_UINT8*>(items);
+    for (TW_UINT32 i = 0; i < count; ++i, item += itemSize)
+        if (memcmp(item, value, itemSize) == 0) return i;
+    return count;
+}

@@ -1,0 +1,68 @@
+// MSG_SET: storing exactly the value the application sends, or refusing it.
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "capability_negotiation.h"
+#include "containers.h"
+
+namespace {
+
+constexpr SIZE_T kItemTypeBytes = 2;
+
+float StoredFloat(const TW_UINT8* stored) {
+    float value;
+    memcpy(&value, stored, sizeof value);
+    return value;
+}
+
+// A fixed-point range takes every value from its minimum to its maximum that
+// lies on the grid minimum + k * step.
+bool LiesOnRangeGrid(const CapabilityRecord& record, const TW_UINT8* value) {
+    const float v = StoredFloat(value);
+    const float minimum = StoredFloat(record.allowedValues);
+    const float maximum = StoredFloat(record.allowedValues + 4);
+    const float step = StoredFloat(record.allowedValues + 8);
+    if (!(v >= minimum && v <= maximum)) return false;
+    if (!(step > 0.0f)) return v == minimum || v == maximum;
+    const double steps = std::floor((static_cast<double>(v) - minimum) / step + 0.5);
+    return static_cast<float>(minimum + steps * step) == v;
+}
+
+bool IsAllowed(const CapabilityRecord& record, const TW_UINT8* value) {
+    if (record.getContainer == TWON_RANGE && record.itemType == TWTY_FIX32 && record.allowedCount >= 3)
+        return LiesOnRangeGrid(record, value);
+    const TW_UINT32 itemSize = ItemSize(record.itemType);
+    return FindItemIndex(record.allowedValues, record.allowedCount, itemSize, value) < record.allowedCount;
+}
+
+// The application's block must hold an item type and an item of the record's
+// type, and name that type; nothing beyond the block is read.
+bool HoldsItemOfType(HGLOBAL block, TW_UINT16 itemType) {
+    if (block == nullptr) return false;
+    const auto* data = static_cast<const TW_UINT8*>(GlobalLock(block));
+    if (data == nullptr) return false;
+    bool holds = false;
+    if (GlobalSize(block) >= kItemTypeBytes + ItemSize(itemType)) {
+        TW_UINT16 blockType;
+        memcpy(&blockType, data, sizeof blockType);
+        holds = blockType == itemType;
+    }
+    GlobalUnlock(block);
+    return holds;
+}
+
+}  // namespace
+
+TW_UINT16 SetCurrentValue(CapabilityRecord& record, const TW_CAPABILITY& capability, TW_UINT16& conditionCode) {
+    conditionCode = TWCC_BADVALUE;
+    if (!HoldsItemOfType(capability.hContainer, record.itemType)) return TWRC_FAILURE;
+    TW_UINT8 value[kMaxItemSize] = {};
+    const TW_UINT32 itemSize = ItemSize(record.itemType);
+    if (itemSize > sizeof value || !ReadOneValueItem(capability, value, itemSize)) return TWRC_FAILURE;
+    if (!IsAllowed(record, value)) return TWRC_FAILURE;
+    memcpy(record.currentValues, value, itemSize);
+    conditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
