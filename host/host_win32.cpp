@@ -122,6 +122,12 @@ BOOL CloseHandle(HANDLE handle) {
     return close(static_cast<int>(reinterpret_cast<intptr_t>(handle) - 1)) == 0;
 }
 
+BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written, void*) {
+    ssize_t n = write(static_cast<int>(reinterpret_cast<intptr_t>(file) - 1), data, size);
+    if (written != nullptr) *written = n < 0 ? 0 : static_cast<DWORD>(n);
+    return n >= 0;
+}
+
 void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
 DWORD GetTickCount() { return g_tick += 16; }
 DWORD GetLastError() { return g_lastError; }

@@ -64,6 +64,7 @@ HGLOBAL GlobalHandle(LPCVOID address);
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 BOOL CloseHandle(HANDLE handle);
+BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written, void* overlapped);
 
 // Threads, time and errors.
 void Sleep(DWORD milliseconds);

@@ -1,0 +1,55 @@
+// The transfers' frame copy, over the preview window's frame buffer.
+#include "fill_frame.h"
+
+#include "camera/camera_ops.h"
+#include "preview_win.h"
+
+namespace {
+
+constexpr uint32_t kOwnFetchWaitMs = 2000;
+
+// The capture thread's newest frame, copied under the frame lock.
+bool CopyLiveFrame(CPreviewWin& window, int width, int height, const FrameDest& dest) {
+    if (!FrameFits(dest, width, height)) return false;
+    EnterCriticalSection(&window.m_csFrame);
+    WriteFrame(window.m_pRgbBuffer, width, height, dest);
+    LeaveCriticalSection(&window.m_csFrame);
+    return true;
+}
+
+// No frame has arrived yet: pause the capture thread and fetch one.
+bool FetchOwnFrame(CPreviewWin& window, const FrameDest& dest) {
+    if (window.m_pRgbBuffer == nullptr) return false;
+    window.m_nPauseCapture = 1;
+    FrameHead head = {};
+    uint8_t* raw = nullptr;
+    if (CameraGetImageBuffer(window.m_hCamera, &head, &raw, kOwnFetchWaitMs) != 0) {
+        window.m_nPauseCapture = 0;
+        return false;
+    }
+    bool ok = FrameFits(dest, head.width, head.height) &&
+              static_cast<size_t>(head.width) * static_cast<size_t>(head.height) <= window.m_nMaxFramePixels;
+    if (ok) {
+        EnterCriticalSection(&window.m_csFrame);
+        ok = CameraImageProcess(window.m_hCamera, raw, window.m_pRgbBuffer, &head) == 0;
+        if (ok) {
+            if (!window.m_bIgnoreOverlayOnSnap) CameraImageOverlay(window.m_hCamera, window.m_pRgbBuffer, &head);
+            WriteFrame(window.m_pRgbBuffer, head.width, head.height, dest);
+        }
+        LeaveCriticalSection(&window.m_csFrame);
+    }
+    CameraReleaseImageBuffer(window.m_hCamera, raw);
+    window.m_nPauseCapture = 0;
+    return ok;
+}
+
+}  // namespace
+
+bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
+    const int width = window.m_FrameHead.width;
+    const int height = window.m_FrameHead.height;
+    if (width != 0 && height != 0) return CopyLiveFrame(window, width, height, dest);
+    return FetchOwnFrame(window, dest);
+}
+
+const char* TransferFileName(const CPreviewWin& window) { return window.m_szTransferFile; }

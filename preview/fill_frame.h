@@ -1,0 +1,40 @@
+// The frame copy shared by the native and the memory transfer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CPreviewWin;
+
+enum class FrameOrder {
+    BottomUpBgr,  // the frame buffer's own order: a bottom-up bitmap
+    TopDownRgb,   // what the memory transfer hands over
+};
+
+struct FrameDest {
+    uint8_t* address;
+    size_t capacity;
+    size_t rowStride;
+    FrameOrder order;
+};
+
+// Copies the newest processed frame, or fetches one from the camera when none
+// has arrived yet. Fails, copying nothing, when the frame does not fit.
+bool FillFrame(CPreviewWin& window, const FrameDest& dest);
+
+// The image size of the open camera: the third resolution pair when set,
+// else the second, else the first. False when the library cannot say.
+bool GetImageSize(const CPreviewWin& window, int* width, int* height);
+
+// The file name DAT_SETUPFILEXFER stored in the window (empty when none).
+const char* TransferFileName(const CPreviewWin& window);
+
+// True when a frame of `width` × `height` fits the destination.
+inline bool FrameFits(const FrameDest& dest, int width, int height) {
+    if (width <= 0 || height <= 0 || dest.address == nullptr) return false;
+    const size_t rowBytes = 3 * static_cast<size_t>(width);
+    return rowBytes <= dest.rowStride && static_cast<size_t>(height) <= dest.capacity / dest.rowStride;
+}
+
+// Writes one processed frame into the destination in its order.
+void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& dest);

@@ -1,0 +1,84 @@
+// DG_IMAGE / DAT_IMAGEMEMXFER: the whole image in one block, top row first,
+// red-green-blue, enlarging the application's block when it is too small.
+#include <windows.h>
+
+#include "camera/camera_ops.h"
+#include "fill_frame.h"
+#include "preview_access.h"
+#include "twain/handlers.h"
+
+namespace {
+
+// The application's buffer as an address, enlarged to `size` when needed.
+// A buffer handed over as a handle is locked for the copy and unlocked after.
+struct AppBuffer {
+    uint8_t* address = nullptr;
+    HGLOBAL lockedHandle = nullptr;
+};
+
+bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
+    if (memory.Flags & TWMF_HANDLE) {
+        HGLOBAL handle = memory.TheMem;
+        if (handle == nullptr || GlobalSize(handle) == 0) return false;
+        if (GlobalSize(handle) < size) {
+            HGLOBAL grown = GlobalReAlloc(handle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
+            if (grown == nullptr) return false;
+            memory.TheMem = grown;
+            memory.Length = size;
+            handle = grown;
+        }
+        buffer->address = static_cast<uint8_t*>(GlobalLock(handle));
+        buffer->lockedHandle = handle;
+        return buffer->address != nullptr;
+    }
+    if (memory.Length < size) {
+        HGLOBAL handle = GlobalHandle(memory.TheMem);
+        if (handle == nullptr) return false;
+        GlobalUnlock(handle);
+        HGLOBAL grown = GlobalReAlloc(handle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
+        if (grown == nullptr) {
+            GlobalLock(handle);  // the application's block stays as it was
+            return false;
+        }
+        memory.TheMem = GlobalLock(grown);
+        if (memory.TheMem == nullptr) return false;
+        memory.Length = size;
+    }
+    buffer->address = static_cast<uint8_t*>(memory.TheMem);
+    return buffer->address != nullptr;
+}
+
+}  // namespace
+
+TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
+    if (context.state != kStateXferReady) return Fail(context, TWCC_BADPROTOCOL);
+    if (context.previewWin == nullptr) return Fail(context, TWCC_OPERATIONERROR);
+    ImageResolution resolution = {};
+    if (CameraGetImageResolution(PreviewCameraHandle(*context.previewWin), &resolution) != 0)
+        return Fail(context, TWCC_OPERATIONERROR);
+    const int width = resolution.pairs[0].width;
+    const int height = resolution.pairs[0].height;
+    const uint64_t bytes = width > 0 && height > 0 ? 3ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) : 0;
+    const TW_UINT32 size = bytes <= 0x7FFF0000ull ? static_cast<TW_UINT32>(bytes) : 0;
+
+    auto& xfer = *static_cast<TW_IMAGEMEMXFER*>(triplet.pData);
+    xfer.Compression = 0;  // TWCP_NONE
+    xfer.BytesPerRow = 3u * static_cast<TW_UINT32>(width);
+    xfer.Columns = static_cast<TW_UINT32>(width);
+    xfer.Rows = static_cast<TW_UINT32>(height);
+    xfer.XOffset = 0;
+    xfer.YOffset = 0;
+    xfer.BytesWritten = size;
+    context.state = kStateTransferring;
+    if (size == 0) return TWRC_FAILURE;
+
+    AppBuffer buffer;
+    if (!PrepareBuffer(xfer.Memory, size, &buffer)) {
+        if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
+        return TWRC_FAILURE;
+    }
+    const FrameDest dest{buffer.address, size, 3u * static_cast<size_t>(width), FrameOrder::TopDownRgb};
+    const bool filled = FillFrame(*context.previewWin, dest);
+    if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
+    return filled ? TWRC_XFERDONE : TWRC_FAILURE;
+}

@@ -1,0 +1,48 @@
+// DG_IMAGE / DAT_IMAGENATIVEXFER: the frame as a packed bitmap in a movable
+// global block, which belongs to the application from then on.
+#include <windows.h>
+
+#include <cstring>
+
+#include "dib.h"
+#include "fill_frame.h"
+#include "twain/handlers.h"
+
+namespace {
+
+HGLOBAL MakeBitmap(CPreviewWin& window) {
+    int width = 0;
+    int height = 0;
+    if (!GetImageSize(window, &width, &height)) return nullptr;
+    const size_t imageBytes = DibImageBytes(width, height);
+    if (imageBytes == 0) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DibInfoHeader) + imageBytes);
+    if (block == nullptr) return nullptr;
+    auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+    if (bytes == nullptr) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    const DibInfoHeader header = MakeDibInfoHeader(width, height);
+    memcpy(bytes, &header, sizeof header);
+    const FrameDest dest{bytes + sizeof header, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr};
+    const bool filled = FillFrame(window, dest);
+    GlobalUnlock(block);
+    if (!filled) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+}  // namespace
+
+TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet) {
+    if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
+    if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
+    HGLOBAL bitmap = context.previewWin != nullptr ? MakeBitmap(*context.previewWin) : nullptr;
+    if (bitmap == nullptr) return Fail(context, TWCC_OPERATIONERROR);
+    *static_cast<TW_HANDLE*>(triplet.pData) = bitmap;
+    context.state = kStateTransferring;
+    return TWRC_XFERDONE;
+}
