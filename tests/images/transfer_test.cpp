@@ -1,0 +1,308 @@
+// The native, memory and file transfers: what reaches the application, byte for byte.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "preview/dib.h"
+#include "source_fixture.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+
+#include "host_control.h"
+#endif
+
+namespace {
+
+class Transfer : public SourceFixture {
+protected:
+    void Ready(int width, int height) {
+        Enter(kStateXferReady, 9);
+        camera->resolution.pairs[0] = {width, height};
+        SetPatternFrame(*context().previewWin, width, height);
+    }
+    CPreviewWin& window() { return *context().previewWin; }
+};
+
+TEST_F(Transfer, NativeBitmapPadsRowsToFourBytes) {
+    Ready(1278, 960);
+    TW_HANDLE handle = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+    EXPECT_EQ(context().state, kStateTransferring);
+    ASSERT_NE(handle, nullptr);
+    const size_t stride = 3836;
+    EXPECT_EQ(GlobalSize(handle), 40 + stride * 960);
+    auto* bytes = static_cast<const uint8_t*>(GlobalLock(handle));
+    DibInfoHeader header;
+    memcpy(&header, bytes, sizeof header);
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, 1278);
+    EXPECT_EQ(header.biHeight, 960);
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(header.biCompression, 0u);
+    EXPECT_EQ(header.biSizeImage, stride * 960);
+    EXPECT_EQ(header.biXPelsPerMeter, 0);
+    EXPECT_EQ(header.biClrUsed, 0u);
+    const uint8_t* pixels = bytes + 40;
+    for (int row : {0, 1, 479, 959}) {
+        for (int x : {0, 1, 700, 1277})
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(pixels[row * stride + x * 3 + c], PatternByte(row, x, c));
+        EXPECT_EQ(pixels[row * stride + 3834], 0);
+        EXPECT_EQ(pixels[row * stride + 3835], 0);
+    }
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+TEST_F(Transfer, NativeBitmapOfAWidthDivisibleByFourHasNoPadding) {
+    Ready(640, 4);
+    TW_HANDLE handle = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+    EXPECT_EQ(GlobalSize(handle), 40u + 640 * 3 * 4);
+    auto* bytes = static_cast<const uint8_t*>(GlobalLock(handle));
+    EXPECT_EQ(memcmp(bytes + 40, window().frame.data(), window().frame.size()), 0);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+TEST_F(Transfer, NativeFailuresKeepStateSixAndTheApplicationsHandle) {
+    enum Fault { kUnreadable, kNoFrame, kLargerFrame, kZeroSize };
+    const std::pair<Fault, const char*> cases[] = {{kUnreadable, "resolution unreadable"},
+                                                   {kNoFrame, "no frame"},
+                                                   {kLargerFrame, "frame larger than the bitmap"},
+                                                   {kZeroSize, "zero size"}};
+    for (const auto& [fault, what] : cases) {
+        SCOPED_TRACE(what);
+        Ready(1280, 960);
+        switch (fault) {
+            case kUnreadable: camera->resolutionStatus = -3; break;
+            case kNoFrame: window().frame.clear(); break;
+            case kLargerFrame: SetPatternFrame(window(), 1282, 960); break;
+            case kZeroSize: camera->resolution.pairs[0] = {0, 960}; break;
+        }
+        TW_HANDLE handle = reinterpret_cast<TW_HANDLE>(0x1234);
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(context().state, kStateXferReady);
+        EXPECT_EQ(handle, reinterpret_cast<TW_HANDLE>(0x1234));
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+        camera->resolutionStatus = 0;
+    }
+#if !defined(_WIN32)
+    EXPECT_EQ(host::LiveGlobalBlocks(), 0u);  // nothing left behind on failure
+#endif
+}
+
+TEST_F(Transfer, NativeStateAndMessageChecks) {
+    Ready(8, 8);
+    TW_HANDLE handle = nullptr;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GETNEXT, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+    context().state = kStateTransferring;  // a second transfer of the same image
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+}
+
+#if !defined(_WIN32)
+TEST_F(Transfer, NativeAllocationFailureIsAnOperationError) {
+    Ready(16, 16);
+    host::FailGlobalAllocs(1);
+    TW_HANDLE handle = nullptr;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(context().state, kStateXferReady);
+}
+#endif
+
+class MemoryTransfer : public Transfer {
+protected:
+    // The image as the application must receive it: top row first, red first.
+    std::vector<uint8_t> Expected(int width, int height) {
+        std::vector<uint8_t> image(3 * static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image[(static_cast<size_t>(row) * width + x) * 3 + c] = PatternByte(height - 1 - row, x, 2 - c);
+        return image;
+    }
+};
+
+TEST_F(MemoryTransfer, ExactBufferKeepsAddressAndLength) {
+    Ready(7, 5);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 105);
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = 105;
+    xfer.Memory.TheMem = GlobalLock(block);
+    void* address = xfer.Memory.TheMem;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
+    EXPECT_EQ(context().state, kStateTransferring);
+    EXPECT_EQ(xfer.Memory.TheMem, address);
+    EXPECT_EQ(V(xfer.Memory.Length), 105u);
+    EXPECT_EQ(V(xfer.Compression), 0);
+    EXPECT_EQ(V(xfer.BytesPerRow), 21u);
+    EXPECT_EQ(V(xfer.Columns), 7u);
+    EXPECT_EQ(V(xfer.Rows), 5u);
+    EXPECT_EQ(V(xfer.XOffset), 0u);
+    EXPECT_EQ(V(xfer.YOffset), 0u);
+    EXPECT_EQ(V(xfer.BytesWritten), 105u);
+    const std::vector<uint8_t> expected = Expected(7, 5);
+    EXPECT_EQ(memcmp(xfer.Memory.TheMem, expected.data(), expected.size()), 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+TEST_F(MemoryTransfer, ShortBlockIsEnlargedAndReported) {
+    Ready(6, 4);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 71);
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = 71;
+    xfer.Memory.TheMem = GlobalLock(block);
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GETNEXT, &xfer), TWRC_XFERDONE);
+    EXPECT_EQ(V(xfer.Memory.Length), 72u);
+    HGLOBAL grown = GlobalHandle(xfer.Memory.TheMem);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(GlobalSize(grown), 72u);
+    const std::vector<uint8_t> expected = Expected(6, 4);
+    EXPECT_EQ(memcmp(xfer.Memory.TheMem, expected.data(), expected.size()), 0);
+    GlobalUnlock(grown);
+    GlobalFree(grown);
+}
+
+TEST_F(MemoryTransfer, BufferHandedOverAsAHandleIsLockedForTheCopy) {
+    Ready(5, 3);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 45);
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
+    xfer.Memory.Length = 45;
+    xfer.Memory.TheMem = block;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
+    EXPECT_EQ(xfer.Memory.TheMem, block);
+    auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+    const std::vector<uint8_t> expected = Expected(5, 3);
+    EXPECT_EQ(memcmp(bytes, expected.data(), expected.size()), 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+TEST_F(MemoryTransfer, ShortBufferThatIsNoGlobalBlockFailsInStateSeven) {
+    Ready(4, 4);
+    uint8_t stack[8] = {};
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = sizeof stack;
+    xfer.Memory.TheMem = stack;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(context().state, kStateTransferring);
+    EXPECT_EQ(xfer.Memory.TheMem, stack);
+}
+
+TEST_F(MemoryTransfer, NoFrameFailsInStateSevenWithoutCondition) {
+    Ready(4, 4);
+    window().frame.clear();
+    std::vector<uint8_t> buffer(48, 0xEE);
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory.Length = 48;
+    xfer.Memory.TheMem = buffer.data();
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(context().state, kStateTransferring);
+    EXPECT_EQ(buffer[0], 0xEE);
+}
+
+TEST_F(MemoryTransfer, UnreadableResolutionAndWrongStateLeaveEverything) {
+    Ready(4, 4);
+    camera->resolutionStatus = -2;
+    TW_IMAGEMEMXFER xfer;
+    memset(&xfer, 0x44, sizeof xfer);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(context().state, kStateXferReady);
+    EXPECT_EQ(V(xfer.Columns), 0x44444444u);
+    context().state = kStateEnabled;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+}
+
+std::string TempFile(const char* leaf) {
+#if defined(_WIN32)
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    return std::string(dir) + leaf;
+#else
+    return "/tmp/" + std::string(leaf) + "." + std::to_string(getpid());
+#endif
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) return bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+    return bytes;
+}
+
+using FileTransfer = Transfer;
+
+TEST_F(FileTransfer, WritesTheFrameAsABitmapFileUnderTheAgreedName) {
+    Ready(5, 3);
+    const std::string path = TempFile("vx_file_xfer.bmp");
+    TW_SETUPFILEXFER setup = {};
+    strcpy(setup.FileName, path.c_str());
+    setup.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+    EXPECT_EQ(context().state, kStateTransferring);
+    const std::vector<uint8_t> file = ReadFile(path);
+    const size_t stride = 16;
+    ASSERT_EQ(file.size(), 14 + 40 + stride * 3);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    DibInfoHeader header;
+    memcpy(&header, file.data() + 14, sizeof header);
+    EXPECT_EQ(header.biWidth, 5);
+    EXPECT_EQ(header.biHeight, 3);
+    EXPECT_EQ(header.biBitCount, 24);
+    for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 5; ++x)
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(file[54 + row * stride + x * 3 + c], PatternByte(row, x, c));
+    remove(path.c_str());
+}
+
+TEST_F(FileTransfer, RefusedWithoutAFileOrOutsideStateSix) {
+    Ready(5, 3);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(context().state, kStateXferReady);
+    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    Open();
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(context().state, kStateOpen);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_SET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+}
+
+TEST_F(FileTransfer, UnwritableFileIsAnOperationError) {
+    Ready(5, 3);
+    const std::string path = TempFile("vx_file_xfer_gone.bmp");
+    TW_SETUPFILEXFER setup = {};
+    strcpy(setup.FileName, path.c_str());
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    window().frame.clear();  // no frame to write
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(context().state, kStateXferReady);
+    remove(path.c_str());
+}
+
+}  // namespace
