@@ -33,7 +33,8 @@ unsigned long SleptMilliseconds();
 
 // A stand-in for the manager's module: GetModuleHandleA/LoadLibraryA of
 // "twain_32.dll" find it when set, and GetProcAddress "DSM_Entry" returns `entry`.
-void SetManagerEntry(FARPROC entry, bool loadable = true);
+// Not `resident`: GetModuleHandleA finds it only while LoadLibraryA holds it.
+void SetManagerEntry(FARPROC entry, bool loadable = true, bool resident = true);
 int ManagerLoadCount();
 
 // Messages sent with SendMessageA, in order.

@@ -30,6 +30,7 @@ unsigned long g_slept = 0;
 DWORD g_lastError = 0;
 FARPROC g_managerEntry = nullptr;
 bool g_managerLoadable = false;
+bool g_managerResident = false;
 int g_managerLoads = 0;
 std::vector<host::SentMessage> g_sent;
 DWORD g_tick = 0;
@@ -140,7 +141,8 @@ HMODULE LoadLibraryA(LPCSTR name) {
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) {
-    return IsManagerName(name) && g_managerLoadable ? ManagerModule() : nullptr;
+    return IsManagerName(name) && g_managerLoadable && (g_managerResident || g_managerLoads > 0) ? ManagerModule()
+                                                                                            : nullptr;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
@@ -201,9 +203,10 @@ bool IsGlobalBlock(HGLOBAL block) { return Blocks().count(block) != 0; }
 void SetSaveDialogAnswer(const std::string& path) { g_saveAnswer = path; }
 const SaveDialogRecord& LastSaveDialog() { return g_lastSave; }
 unsigned long SleptMilliseconds() { return g_slept; }
-void SetManagerEntry(FARPROC entry, bool loadable) {
+void SetManagerEntry(FARPROC entry, bool loadable, bool resident) {
     g_managerEntry = entry;
     g_managerLoadable = loadable;
+    g_managerResident = resident;
 }
 int ManagerLoadCount() { return g_managerLoads; }
 const SentMessage* SentMessages(size_t* count) {
@@ -221,6 +224,7 @@ void Reset() {
     g_slept = 0;
     g_managerEntry = nullptr;
     g_managerLoadable = false;
+    g_managerResident = false;
     g_managerLoads = 0;
     g_sent.clear();
 }

@@ -1,4 +1,79 @@
-// DG_CONTROL / DAT_USERINTERFACE. Enabling is not available yet.
-#include "handlers.h"
+// DG_CONTROL / DAT_USERINTERFACE: enabling opens the preview window for the
+// chosen camera, disabling closes and destroys it.
+#include <memory>
+#include <new>
 
-TW_UINT16 HandleUserInterface(SourceContext& context, const Triplet&) { return Fail(context, TWCC_BADPROTOCOL); }
+#include "camera/camera_ops.h"
+#include "camera/camera_selection.h"
+#include "camera/messages.h"
+#include "handlers.h"
+#include "notify_dsm.h"
+#include "preview/preview_access.h"
+
+namespace {
+
+constexpr int kEnumerationCapacity = 64;
+
+// The camera to preview: the only one connected, or the user's choice among
+// several. -1 when there is none or the user made no choice.
+int ChooseDevice(HWND parent, CameraDevInfo* devices) {
+    int count = kEnumerationCapacity;
+    CameraEnumerateDevice(devices, &count);
+    if (count <= 0) return -1;
+    if (count == 1) return 0;
+    // A library that claims more records than the buffer holds filled at most the buffer.
+    if (count > kEnumerationCapacity) count = kEnumerationCapacity;
+    const int chosen = ChooseCamera(parent, devices, count);
+    return chosen < kEnumerationCapacity ? chosen : -1;
+}
+
+TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
+    if (context.state != kStateOpen) return Fail(context, TWCC_SEQERROR);
+    context.hParent = static_cast<HWND>(ui.hParent);
+
+    std::unique_ptr<CameraDevInfo[]> devices(new (std::nothrow) CameraDevInfo[kEnumerationCapacity]());
+    if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
+    const int chosen = ChooseDevice(context.hParent, devices.get());
+    if (chosen < 0) return TWRC_FAILURE;
+
+    // The window copies the record, so the buffer goes when this call returns.
+    CPreviewWin* window = NewPreviewWindow(context.hParent, devices[chosen]);
+    if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
+    context.previewWin = window;
+    CreatePreviewDialog(*window, PreviewTemplateId(), context.hParent);
+    // Events the application hands over reach the window's keyboard handling (Enter captures).
+    context.hDialogWnd = PreviewWindowHandle(*window);
+
+    if (ui.ShowUI != 0) {
+        ShowPreviewWindow(*window);
+        context.state = kStateEnabled;
+    } else {
+        // Hidden, the window still opens the camera and captures.
+        NotifyDSM(MSG_XFERREADY);
+        context.state = kStateXferReady;
+    }
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DisableSource(SourceContext& context) {
+    if (context.state < kStateEnabled || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
+    if (context.previewWin != nullptr) {
+        // The close sequence runs inside this call: the camera is closed before the window goes.
+        SendMessageA(PreviewWindowHandle(*context.previewWin), WM_CLOSE, 0, 0);
+        DeletePreviewWindow(context.previewWin);
+        context.previewWin = nullptr;
+    }
+    context.hDialogWnd = nullptr;
+    context.state = kStateOpen;
+    return TWRC_SUCCESS;
+}
+
+}  // namespace
+
+TW_UINT16 HandleUserInterface(SourceContext& context, const Triplet& triplet) {
+    switch (triplet.MSG) {
+        case MSG_ENABLEDS: return EnableSource(context, *static_cast<const TW_USERINTERFACE*>(triplet.pData));
+        case MSG_DISABLEDS: return DisableSource(context);
+        default: return Fail(context, TWCC_BADPROTOCOL);
+    }
+}

@@ -2,12 +2,25 @@
 
 #include <cstring>
 
+#include "camera/camera_selection.h"
 #include "preview/fill_frame.h"
 #include "preview/preview_access.h"
 
 namespace {
+
 int g_shutdowns = 0;
-}
+int g_live = 0;
+bool g_failAllocation = false;
+HWND g_parent = nullptr;
+std::vector<std::string> g_events;
+int g_choiceRow = -1;
+std::vector<CameraDevInfo> g_choiceList;
+std::vector<FakeChoiceCall> g_choiceCalls;
+
+}  // namespace
+
+CPreviewWin::CPreviewWin() { ++g_live; }
+CPreviewWin::~CPreviewWin() { --g_live; }
 
 int PreviewCameraHandle(const CPreviewWin& window) { return window.m_hCamera; }
 
@@ -15,10 +28,41 @@ void PreviewSetTransferFile(CPreviewWin& window, const char* fileName) {
     strncpy(window.m_szTransferFile, fileName, sizeof window.m_szTransferFile - 1);
 }
 
+CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device) {
+    if (g_failAllocation) {
+        g_failAllocation = false;
+        return nullptr;
+    }
+    g_parent = parent;
+    g_events.push_back(std::string("new ") + std::string(device.friendlyName, strnlen(device.friendlyName, 64)));
+    return new CPreviewWin();
+}
+
+void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
+    g_parent = parent;
+    window.hwnd = reinterpret_cast<HWND>(&window);
+    g_events.push_back("create " + std::to_string(templateId));
+}
+
+void ShowPreviewWindow(CPreviewWin&) { g_events.push_back("show"); }
+
+HWND PreviewWindowHandle(const CPreviewWin& window) { return window.hwnd; }
+
+void DeletePreviewWindow(CPreviewWin* window) {
+    g_events.push_back("delete");
+    delete window;
+}
+
 void ShutDownPreviewWindow(SourceContext& context) {
     ++g_shutdowns;
     delete context.previewWin;
     context.previewWin = nullptr;
+}
+
+int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
+    g_choiceCalls.push_back({parent, count, std::vector<CameraDevInfo>(devices, devices + count)});
+    for (int i = 0; i <= g_choiceRow && i < static_cast<int>(g_choiceList.size()); ++i) devices[i] = g_choiceList[i];
+    return g_choiceRow;
 }
 
 bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
@@ -44,4 +88,25 @@ void SetPatternFrame(CPreviewWin& window, int width, int height) {
 }
 
 int FakePreviewShutdowns() { return g_shutdowns; }
-void ResetFakePreview() { g_shutdowns = 0; }
+
+void ResetFakePreview() {
+    g_shutdowns = 0;
+    g_failAllocation = false;
+    g_parent = nullptr;
+    g_events.clear();
+    g_choiceRow = -1;
+    g_choiceList.clear();
+    g_choiceCalls.clear();
+}
+
+const std::vector<std::string>& FakePreviewEvents() { return g_events; }
+int LiveFakePreviews() { return g_live; }
+HWND FakePreviewParent() { return g_parent; }
+void FailNextPreviewAllocation() { g_failAllocation = true; }
+
+void SetFakeChoice(int row, const std::vector<CameraDevInfo>& list) {
+    g_choiceRow = row;
+    g_choiceList = list;
+}
+
+const std::vector<FakeChoiceCall>& FakeChoiceCalls() { return g_choiceCalls; }

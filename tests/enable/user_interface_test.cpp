@@ -1,0 +1,247 @@
+// DAT_USERINTERFACE: enabling picks a camera and creates the preview window,
+// disabling closes and destroys it.
+#include <string>
+#include <vector>
+
+#include "camera/messages.h"
+#include "manager_recorder.h"
+#include "source_fixture.h"
+
+#if !defined(_WIN32)
+#include "host_control.h"
+#endif
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+HWND const kParent = reinterpret_cast<HWND>(0x1234);
+
+class UserInterface : public SourceFixture {
+protected:
+    TW_UINT16 Enable(TW_BOOL showUI) {
+        TW_USERINTERFACE ui = {};
+        ui.ShowUI = showUI;
+        ui.ModalUI = 1;
+        ui.hParent = kParent;
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    }
+    TW_UINT16 Disable() {
+        TW_USERINTERFACE ui = {};
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    }
+    void Connect(std::initializer_list<const char*> names) {
+        for (const char* name : names) camera->devices.push_back(MakeDevice(name, "VX-130C"));
+    }
+};
+
+TEST_F(UserInterface, OneCameraOpensItsPreviewWithoutAskingTheUser) {
+    Open();
+    Connect({"Only"});
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    EXPECT_TRUE(FakeChoiceCalls().empty());
+    EXPECT_EQ(FakePreviewEvents(), (Events{"new Only", "create 1132", "show"}));
+    EXPECT_EQ(FakePreviewParent(), kParent);
+    EXPECT_EQ(context().hParent, kParent);
+    EXPECT_NE(context().previewWin, nullptr);
+    EXPECT_EQ(context().state, kStateEnabled);
+}
+
+class PreviewTemplate : public UserInterface, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void TearDown() override {
+        LanguageIndex = 0;
+        UserInterface::TearDown();
+    }
+};
+
+TEST_P(PreviewTemplate, FollowsTheInterfaceLanguage) {
+    LanguageIndex = GetParam().first;
+    Open();
+    Connect({"Cam"});
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    ASSERT_GE(FakePreviewEvents().size(), 2u);
+    EXPECT_EQ(FakePreviewEvents()[1], "create " + std::to_string(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PreviewTemplate,
+                         ::testing::Values(std::make_pair(0, 1132), std::make_pair(1, 1133), std::make_pair(2, 1135)));
+
+TEST_F(UserInterface, NoCameraFailsWithoutConditionAndLaterSucceeds) {
+    Open();
+    EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(context().state, kStateOpen);
+    EXPECT_EQ(context().previewWin, nullptr);
+    EXPECT_EQ(context().hParent, kParent);  // kept although the call failed
+    EXPECT_TRUE(FakePreviewEvents().empty());
+
+    Connect({"Plugged in"});
+    EXPECT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    EXPECT_EQ(context().state, kStateEnabled);
+}
+
+TEST_F(UserInterface, SeveralCamerasAskTheUserWithTheWholeList) {
+    Open();
+    Connect({"A", "B", "C"});
+    SetFakeChoice(2, {MakeDevice("A", ""), MakeDevice("B", ""), MakeDevice("C", "")});
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(FakeChoiceCalls().size(), 1u);
+    EXPECT_EQ(FakeChoiceCalls()[0].parent, kParent);
+    ASSERT_EQ(FakeChoiceCalls()[0].count, 3);
+    EXPECT_STREQ(FakeChoiceCalls()[0].shown[1].friendlyName, "B");
+    EXPECT_EQ(FakePreviewEvents()[0], "new C");
+}
+
+TEST_F(UserInterface, TheChosenRowRefersToTheListAfterARescan) {
+    Open();
+    Connect({"A", "B", "C"});
+    SetFakeChoice(1, {MakeDevice("New first", ""), MakeDevice("New second", "")});
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    EXPECT_EQ(FakePreviewEvents()[0], "new New second");
+}
+
+TEST_F(UserInterface, NoChoiceFailsWithoutConditionOrWindow) {
+    Open();
+    Connect({"A", "B", "C"});
+    SetFakeChoice(-1, {});
+    EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(context().state, kStateOpen);
+    EXPECT_EQ(context().previewWin, nullptr);
+    EXPECT_TRUE(FakePreviewEvents().empty());
+}
+
+TEST_F(UserInterface, ACountBeyondTheBufferOffersOnlyWhatTheBufferHolds) {
+    Open();
+    for (int i = 0; i < 70; ++i) Connect({"Many"});
+    SetFakeChoice(63, std::vector<CameraDevInfo>(64, MakeDevice("Last", "")));
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(FakeChoiceCalls().size(), 1u);
+    EXPECT_EQ(FakeChoiceCalls()[0].count, 64);
+    EXPECT_EQ(FakePreviewEvents()[0], "new Last");
+}
+
+TEST_F(UserInterface, WindowMemoryShortFailsWithLowMemoryInStateFour) {
+    Open();
+    Connect({"Cam"});
+    FailNextPreviewAllocation();
+    EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_LOWMEMORY);
+    EXPECT_EQ(context().state, kStateOpen);
+    EXPECT_EQ(context().previewWin, nullptr);
+}
+
+TEST_F(UserInterface, WithoutUserInterfaceTheWindowStaysHiddenAndTransferIsReady) {
+#if !defined(_WIN32)
+    InstallRecordingManager();
+#endif
+    Open();
+    Connect({"Cam"});
+    ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
+    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132"}));
+    EXPECT_EQ(context().state, kStateXferReady);
+#if !defined(_WIN32)
+    ASSERT_EQ(ManagerCalls().size(), 1u);
+    EXPECT_EQ(ManagerCalls()[0].msg, MSG_XFERREADY);
+    EXPECT_EQ(ManagerCalls()[0].stateDuringCall, kStateXferReady);
+#endif
+}
+
+TEST_F(UserInterface, WithoutUserInterfaceAndWithoutManagerTheStateIsStillSix) {
+    Open();
+    Connect({"Cam"});
+    ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
+    EXPECT_EQ(context().state, kStateXferReady);
+}
+
+class EnableOutOfState : public UserInterface, public ::testing::WithParamInterface<TW_UINT32> {};
+
+TEST_P(EnableOutOfState, IsASequenceError) {
+    Enter(GetParam());
+    Connect({"Cam"});
+    CPreviewWin* before = context().previewWin;
+    EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(context().state, GetParam());
+    EXPECT_EQ(context().previewWin, before);
+    EXPECT_EQ(camera->enumerateCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EnableOutOfState, ::testing::Values(kStateEnabled, kStateXferReady, kStateTransferring));
+
+TEST_F(UserInterface, EnableBeforeOpenIsASequenceError) {
+    Connect({"Cam"});
+    EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(context().state, kStateLoaded);
+}
+
+class DisableInState : public UserInterface, public ::testing::WithParamInterface<TW_UINT32> {};
+
+TEST_P(DisableInState, ClosesTheWindowBeforeDeletingItAndReturnsToFour) {
+    Open();
+    Connect({"Cam"});
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    context().state = GetParam();
+    const HWND window = reinterpret_cast<HWND>(context().previewWin);  // the fake's handle
+    const TW_UINT32 appId = context().appIdentity.Id;
+#if !defined(_WIN32)
+    host::ClearSentMessages();
+#endif
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(context().state, kStateOpen);
+    EXPECT_EQ(context().previewWin, nullptr);
+    EXPECT_EQ(LiveFakePreviews(), 0);
+    EXPECT_EQ(FakePreviewEvents().back(), "delete");
+    EXPECT_EQ(context().appIdentity.Id, appId);
+    EXPECT_EQ(context().hParent, kParent);
+#if !defined(_WIN32)
+    size_t count = 0;
+    const host::SentMessage* sent = host::SentMessages(&count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(sent[0].window, window);
+    EXPECT_EQ(sent[0].message, static_cast<UINT>(WM_CLOSE));
+#else
+    (void)window;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DisableInState, ::testing::Values(kStateEnabled, kStateXferReady, kStateTransferring));
+
+TEST_F(UserInterface, DisableThenEnableAgainOpensANewWindow) {
+    Open();
+    Connect({"Cam"});
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    EXPECT_EQ(LiveFakePreviews(), 1);
+    EXPECT_EQ(context().state, kStateEnabled);
+}
+
+class DisableOutOfState : public UserInterface, public ::testing::WithParamInterface<TW_UINT32> {};
+
+TEST_P(DisableOutOfState, IsASequenceError) {
+    if (GetParam() >= kStateOpen) Open();
+    EXPECT_EQ(Disable(), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(context().state, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DisableOutOfState, ::testing::Values(kStateLoaded, kStateOpen));
+
+class OtherMessage : public UserInterface, public ::testing::WithParamInterface<TW_UINT16> {};
+
+TEST_P(OtherMessage, IsABadProtocol) {
+    Enter(kStateEnabled);
+    TW_USERINTERFACE ui = {};
+    ui.ShowUI = TRUE;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, GetParam(), &ui), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+    EXPECT_EQ(context().state, kStateEnabled);
+    EXPECT_NE(context().previewWin, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, OtherMessage, ::testing::Values(MSG_ENABLEDSUIONLY, MSG_GET, MSG_NULL, MSG_OPENDS));
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "notify_dsm.h"
+
+#include <windows.h>
+
+#include "activation_context.h"
+#include "source_context.h"
+
+namespace {
+
+const char kManagerName[] = "twain_32.dll";
+
+// The manager that loaded the source is already in the process; asking the
+// loader by name first keeps the module's activation context from steering
+// the load to another copy.
+HMODULE ReachManager(bool* loadedHere) {
+    *loadedHere = false;
+    HMODULE manager = GetModuleHandleA(kManagerName);
+    if (manager != nullptr) return manager;
+    ModuleActivationScope scope;
+    manager = LoadLibraryA(kManagerName);
+    *loadedHere = manager != nullptr;
+    return manager;
+}
+
+}  // namespace
+
+int NotifyDSM(TW_UINT16 message) {
+    SourceContext* context = g_pSourceContext;
+    if (context == nullptr) return 1;
+    bool loadedHere = false;
+    HMODULE manager = ReachManager(&loadedHere);
+    if (manager == nullptr) return 1;
+    auto entry = reinterpret_cast<DSMENTRYPROC>(
+        reinterpret_cast<void (*)()>(GetProcAddress(manager, "DSM_Entry")));
+    if (entry != nullptr) {
+        if (message == MSG_XFERREADY) context->state = kStateXferReady;
+        entry(&context->sourceIdentity, &context->appIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
+    }
+    if (loadedHere) FreeLibrary(manager);
+    return entry != nullptr ? 0 : 1;
+}
