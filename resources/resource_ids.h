@@ -9,6 +9,9 @@
 #define IDD_CAMERA_SEL_ZH_CN 146
 #define IDD_CAMERA_SEL_ZH_TW 1136
 
+// Controls that the code never addresses (group boxes).
+#define IDC_STATIC (-1)
+
 // Preview window controls.
 #define IDC_PREVIEW_GROUP 1133
 #define IDC_CAPTURE 1134
