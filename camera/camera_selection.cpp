@@ -1,0 +1,26 @@
+#include "camera_selection.h"
+
+#include "camera_sel_dlg.h"
+
+namespace {
+
+// The caller's buffer has room for this many records.
+constexpr int kDeviceBufferCapacity = 64;
+
+}  // namespace
+
+int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
+    if (count > kDeviceBufferCapacity) count = kDeviceBufferCapacity;
+    CDlgCameraSel dialog(CWnd::FromHandle(parent), count, devices);
+    if (dialog.DoModal() != IDOK) return -1;
+
+    // The chosen row indexes the dialog's own records, which a rescan may
+    // have replaced; copy the list the user saw up to that row.
+    int selected = dialog.m_nSelected;
+    if (selected < 0 || dialog.m_pDevList == nullptr || selected >= dialog.DevListCapacity() ||
+        selected >= kDeviceBufferCapacity) {
+        return -1;
+    }
+    for (int i = 0; i <= selected; ++i) devices[i] = dialog.m_pDevList[i];
+    return selected;
+}
