@@ -1,8 +1,10 @@
 #include "preview_access.h"
 
 #include <cstring>
+#include <new>
 
 #include "preview_win.h"
+#include "twain/activation_context.h"
 
 int PreviewCameraHandle(const CPreviewWin& window) { return window.m_hCamera; }
 
@@ -11,7 +13,27 @@ void PreviewSetTransferFile(CPreviewWin& window, const char* fileName) {
     window.m_szTransferFile[sizeof window.m_szTransferFile - 1] = '\0';
 }
 
+CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device) {
+    return new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device);
+}
+
+// Under the module's manifest, so that the window's controls are those of the
+// common controls it declares.
+void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
+    ModuleActivationScope scope;
+    window.Create(static_cast<UINT>(templateId), CWnd::FromHandle(parent));
+}
+
+void ShowPreviewWindow(CPreviewWin& window) { window.ShowWindow(SW_SHOW); }
+
+HWND PreviewWindowHandle(const CPreviewWin& window) { return window.GetSafeHwnd(); }
+
+void DeletePreviewWindow(CPreviewWin* window) { delete window; }
+
 void ShutDownPreviewWindow(SourceContext& context) {
-    delete context.previewWin;
+    if (context.previewWin == nullptr) return;
+    SendMessageA(PreviewWindowHandle(*context.previewWin), WM_CLOSE, 0, 0);
+    DeletePreviewWindow(context.previewWin);
     context.previewWin = nullptr;
+    context.hDialogWnd = nullptr;
 }

@@ -3,21 +3,129 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "camera/camera_records.h"
+#include "framework/dialog.h"
+#include "framework/static_ctrl.h"
+#include "framework/status_bar.h"
+#include "twain/twain_types.h"
 
-class CPreviewWin {
+// The header of the last frame the capture thread received, laid out like
+// FrameHead. The capture thread writes it while the application's thread reads
+// the size words, so every word is atomic. Only sizes of frames that fit the
+// frame buffer are ever stored.
+struct SharedFrameHead {
+    std::atomic<uint32_t> mediaType{0};
+    std::atomic<uint32_t> byteCount{0};
+    std::atomic<int32_t> width{0};   // at 8
+    std::atomic<int32_t> height{0};  // at 12
+    std::atomic<uint32_t> reserved[12] = {};
+
+    void Store(const FrameHead& head);
+};
+static_assert(sizeof(SharedFrameHead) == sizeof(FrameHead), "SharedFrameHead mirrors FrameHead");
+
+// Where the display area starts (the width of the button panel), and the
+// displayed-frame count at the last statistics tick; one window exists at a time.
+extern int32_t g_nLeftPanelWidth;
+extern int32_t g_nPrevDisplayedFrames;
+
+class CPreviewWin : public CDialog {
 public:
-    CPreviewWin() { InitializeCriticalSection(&m_csFrame); }
-    ~CPreviewWin() { DeleteCriticalSection(&m_csFrame); }
-    int m_hCamera = -1;
-    FrameHead m_FrameHead = {};
-    uint8_t* m_pRgbBuffer = nullptr;
-    size_t m_nMaxFramePixels = 0;  // the frame buffer holds at most this many pixels
+    // The device record is copied; the caller keeps its own.
+    CPreviewWin(CWnd* parent, const CameraDevInfo* device);
+    ~CPreviewWin() override;
+
+    // What the transfers use: the camera, the frame size (m_FrameHead.width
+    // and .height, 0 until the first frame), the frame buffer under m_csFrame
+    // (m_nMaxFramePixels pixels of 3 bytes at least), the pause request and the
+    // overlay option.
+    int32_t m_hCamera;  // positive while the camera is open, -1 otherwise
+    CameraDevInfo m_DevInfo;
+    char m_strCameraName[sizeof(CameraDevInfo) - 64 + 1];
+    int (*m_pfnNotify)(TW_UINT16 message);
+    CStatic m_wndDisplay;
+    HWND m_hDisplayWnd;
+    int32_t m_nDisplayWidth;
+    int32_t m_nDisplayHeight;
+    SharedFrameHead m_FrameHead;
+    uint8_t* m_pRgbBuffer;
     CRITICAL_SECTION m_csFrame;
-    volatile LONG m_nPauseCapture = 0;
-    BOOL m_bIgnoreOverlayOnSnap = TRUE;
-    char m_szTransferFile[256] = "";
+    std::atomic<int32_t> m_nPauseCapture;
+    std::atomic<int32_t> m_bStopThread;
+    std::atomic<int32_t> m_nDisplayedFrames;
+    unsigned m_nThreadId;
+    HANDLE m_hCaptureThread;
+    CStatusBar m_wndStatusBar;
+    int32_t m_nMinClientHeight;
+    int32_t m_nMinClientWidth;
+    float m_fDisplayFps;
+    float m_fCaptureFps;
+    FrameStatistic m_FrameStat;
+    FrameStatistic m_PrevFrameStat;
+    uint32_t m_dwLastStatTick;
+    char m_szTransferFile[256];
+    BOOL m_bIgnoreOverlayOnSnap;
+
+    // The largest frame the camera delivers, from its capability record.
+    int32_t m_nMaxFrameWidth;
+    int32_t m_nMaxFrameHeight;
+    size_t m_nMaxFramePixels;
+    // 1 while the capture thread may still touch this object.
+    std::atomic<int32_t> m_bThreadActive;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    // preview_win.cpp
+    void OnClose();
+    void RunCloseSequence();
+    void OnCapture();
+    void OnSize(UINT type, int cx, int cy);
+    void OnSizing(UINT side, RECT* rect);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnTimer(UINT_PTR id);
+
+    // camera_open.cpp
+    void OpenCamera();
+    bool AllocateFrameBuffer();
+    void ReportOpenFailure(int status);
+
+    // capture_thread.cpp
+    bool StartCaptureThread();
+    void RunCapture();
+    void WaitForCaptureThread();
+    bool FrameFitsBuffer(const FrameHead& head) const;
+
+    // frame_statistics.cpp
+    // False when no time has passed since the last tick.
+    bool UpdateStatistics();
+    void UpdateStatusLine();
+
+    // panel_commands.cpp
+    void ShowSettingPage(int page);
+    void OnPageResolution();
+    void OnPageColor();
+    void OnPageLut();
+    void OnPageTransform();
+    void OnPageExposure();
+    void OnPageVideo();
+    void OnPageOverlay();
+    void OnPageIo();
+    void OnIgnoreOverlay();
+    void OnZoomIn();
+    void OnZoomOut();
+    void ApplyZoom(float ratio);
+
+    friend unsigned __stdcall CaptureThreadProc(void* window);
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,75 @@
+// The capture thread: pulls frames from the camera, processes them into the
+// frame buffer, paints them and keeps the last header.
+#include <process.h>
+
+#include "camera/camera_ops.h"
+#include "preview_win.h"
+
+namespace {
+
+constexpr uint32_t kFrameWaitMs = 1000;
+constexpr DWORD kPauseSleepMs = 20;
+
+}  // namespace
+
+unsigned __stdcall CaptureThreadProc(void* window) {
+    static_cast<CPreviewWin*>(window)->RunCapture();
+    _endthreadex(0);
+    return 0;
+}
+
+bool CPreviewWin::StartCaptureThread() {
+    m_bStopThread.store(0);
+    m_bThreadActive.store(1);
+    const uintptr_t thread = _beginthreadex(nullptr, 0, CaptureThreadProc, this, 0, &m_nThreadId);
+    if (thread == 0) {
+        m_bThreadActive.store(0);
+        return false;
+    }
+    m_hCaptureThread = reinterpret_cast<HANDLE>(thread);
+    return true;
+}
+
+// A camera that reports a frame beyond its own largest size would make the
+// processing write past the buffer: such a frame is handed back unprocessed.
+bool CPreviewWin::FrameFitsBuffer(const FrameHead& head) const {
+    return head.width > 0 && head.height > 0 && head.width <= m_nMaxFrameWidth && head.height <= m_nMaxFrameHeight;
+}
+
+void CPreviewWin::RunCapture() {
+    // Both are fixed before the thread starts; the close sequence changes the
+    // handle only after this loop has been asked to end.
+    const int camera = m_hCamera;
+    const HWND dialog = m_hWnd;
+    int32_t lastWidth = 0;
+    int32_t lastHeight = 0;
+    while (m_bStopThread.load() == 0) {
+        if (m_nPauseCapture.load() != 0) {
+            Sleep(kPauseSleepMs);
+            continue;
+        }
+        FrameHead head = {};
+        uint8_t* raw = nullptr;
+        if (CameraGetImageBuffer(camera, &head, &raw, kFrameWaitMs) != 0) continue;
+        if (!FrameFitsBuffer(head)) {
+            CameraReleaseImageBuffer(camera, raw);
+            continue;
+        }
+        if (head.width != lastWidth || head.height != lastHeight) {
+            lastWidth = head.width;
+            lastHeight = head.height;
+            ::InvalidateRect(dialog, nullptr, TRUE);
+        }
+        EnterCriticalSection(&m_csFrame);
+        const int processed = CameraImageProcess(camera, raw, m_pRgbBuffer, &head);
+        LeaveCriticalSection(&m_csFrame);
+        if (processed == 0) {
+            CameraImageOverlay(camera, m_pRgbBuffer, &head);
+            CameraDisplayRGB24(camera, m_pRgbBuffer, &head);
+            m_nDisplayedFrames.fetch_add(1);
+        }
+        CameraReleaseImageBuffer(camera, raw);
+        m_FrameHead.Store(head);
+    }
+    m_bThreadActive.store(0);
+}

@@ -1,0 +1,219 @@
+// The preview window: construction, initialisation, layout, capture command
+// and the close sequence.
+#include "preview_win.h"
+
+#include <cstring>
+
+#include "camera/camera_ops.h"
+#include "camera/messages.h"
+#include "preview_settings.h"
+#include "preview_timers.h"
+#include "resources/resource_ids.h"
+#include "twain/notify_dsm.h"
+
+int32_t g_nLeftPanelWidth = 0;
+int32_t g_nPrevDisplayedFrames = 0;
+
+namespace {
+
+const char kIgnoreOverlayValue[] = "IgnoreOverlayOnSnap";
+constexpr size_t kNameOffset = 64;  // the friendly name in the device record
+constexpr int kStatusBarSpace = 25;
+constexpr int kMinTrackExtraHeight = 35;
+constexpr DWORD kCloseWaitMs = 2000;
+
+}  // namespace
+
+void SharedFrameHead::Store(const FrameHead& head) {
+    mediaType.store(head.mediaType, std::memory_order_relaxed);
+    byteCount.store(head.byteCount, std::memory_order_relaxed);
+    for (size_t i = 0; i < 12; ++i) reserved[i].store(head.reserved[i], std::memory_order_relaxed);
+    width.store(head.width);
+    height.store(head.height);
+}
+
+BEGIN_MESSAGE_MAP(CPreviewWin, CDialog)
+    ON_WM_TIMER()
+    ON_WM_SIZE()
+    ON_WM_SIZING()
+    ON_WM_GETMINMAXINFO()
+    ON_WM_KEYDOWN()
+    ON_WM_CLOSE()
+    ON_COMMAND(IDC_CAPTURE, OnCapture)
+    ON_BN_CLICKED(IDC_PAGE_RESOLUTION, OnPageResolution)
+    ON_BN_CLICKED(IDC_PAGE_COLOR, OnPageColor)
+    ON_BN_CLICKED(IDC_PAGE_LUT, OnPageLut)
+    ON_BN_CLICKED(IDC_PAGE_TRANSFORM, OnPageTransform)
+    ON_BN_CLICKED(IDC_PAGE_EXPOSURE, OnPageExposure)
+    ON_BN_CLICKED(IDC_PAGE_VIDEO, OnPageVideo)
+    ON_BN_CLICKED(IDC_PAGE_OVERLAY, OnPageOverlay)
+    ON_BN_CLICKED(IDC_PAGE_IO, OnPageIo)
+    ON_BN_CLICKED(IDC_IGNORE_OVERLAY, OnIgnoreOverlay)
+    ON_BN_CLICKED(IDC_ZOOM_IN, OnZoomIn)
+    ON_BN_CLICKED(IDC_ZOOM_OUT, OnZoomOut)
+END_MESSAGE_MAP()
+
+CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device)
+    : CDialog(IDD_PREVIEW_EN, parent),
+      m_hCamera(-1),
+      m_DevInfo(),
+      m_strCameraName(),
+      m_pfnNotify(NotifyDSM),
+      m_hDisplayWnd(nullptr),
+      m_nDisplayWidth(0),
+      m_nDisplayHeight(0),
+      m_pRgbBuffer(nullptr),
+      m_nPauseCapture(0),
+      m_bStopThread(0),
+      m_nDisplayedFrames(0),
+      m_nThreadId(0),
+      m_hCaptureThread(nullptr),
+      m_nMinClientHeight(0),
+      m_nMinClientWidth(0),
+      m_fDisplayFps(0),
+      m_fCaptureFps(0),
+      m_FrameStat(),
+      m_PrevFrameStat(),
+      m_dwLastStatTick(0),
+      m_szTransferFile(),
+      m_bIgnoreOverlayOnSnap(TRUE),
+      m_nMaxFrameWidth(0),
+      m_nMaxFrameHeight(0),
+      m_nMaxFramePixels(0),
+      m_bThreadActive(0) {
+    if (device != nullptr) m_DevInfo = *device;
+    // The name runs from its offset to its terminator, never past the record.
+    const char* name = reinterpret_cast<const char*>(&m_DevInfo) + kNameOffset;
+    memcpy(m_strCameraName, name, strnlen(name, sizeof m_DevInfo - kNameOffset));
+    InitializeCriticalSection(&m_csFrame);
+    // The displayed-frame count of this window starts at 0, so its rate must too.
+    g_nPrevDisplayedFrames = 0;
+
+    char stored[8] = "";
+    ReadPreviewSetting(kIgnoreOverlayValue, stored, sizeof stored);
+    m_bIgnoreOverlayOnSnap = strcmp(stored, "FALSE") == 0 ? FALSE : TRUE;
+}
+
+CPreviewWin::~CPreviewWin() {
+    // A capture thread given up on at close may still be inside the library;
+    // the buffer and the lock stay until it has left.
+    while (m_bThreadActive.load() != 0) Sleep(10);
+    if (m_hCaptureThread != nullptr) CloseHandle(m_hCaptureThread);
+    _aligned_free(m_pRgbBuffer);
+    m_pRgbBuffer = nullptr;
+    WritePreviewSetting(kIgnoreOverlayValue, m_bIgnoreOverlayOnSnap ? "TRUE" : "FALSE");
+    DeleteCriticalSection(&m_csFrame);
+}
+
+void CPreviewWin::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_DISPLAY, m_wndDisplay);
+    DDX_Check(pDX, IDC_IGNORE_OVERLAY, m_bIgnoreOverlayOnSnap);
+}
+
+BOOL CPreviewWin::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    const int wholeBar[1] = {-1};
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, IDC_STATUS_BAR)) return FALSE;
+    if (!m_wndStatusBar.SetParts(1, wholeBar)) return FALSE;
+    m_wndStatusBar.ShowWindow(SW_SHOW);
+    m_wndStatusBar.SetText(MessageText(kMsgInitializing));
+    m_wndStatusBar.Reposition();
+
+    m_hDisplayWnd = ::GetDlgItem(m_hWnd, IDC_DISPLAY);
+    RECT display = {};
+    if (m_hDisplayWnd != nullptr) {
+        ::GetWindowRect(m_hDisplayWnd, &display);
+        ScreenToClient(&display);
+    }
+    m_nDisplayWidth = display.right - display.left;
+    m_nDisplayHeight = display.bottom - display.top;
+    g_nLeftPanelWidth = display.left;
+
+    SetWindowText(m_strCameraName);
+
+    RECT client = {};
+    GetClientRect(&client);
+    m_nMinClientWidth = client.right - client.left;
+    m_nMinClientHeight = client.bottom - client.top;
+
+    if (m_hCamera < 0) SetTimer(kOpenTimer, kOpenTimerMs);
+    return TRUE;
+}
+
+void CPreviewWin::OnTimer(UINT_PTR id) {
+    if (id == kOpenTimer) {
+        KillTimer(kOpenTimer);
+        OpenCamera();
+    } else if (id == kStatisticsTimer) {
+        if (!UpdateStatistics()) return;
+    }
+    Default();
+}
+
+void CPreviewWin::OnCapture() { m_pfnNotify(MSG_XFERREADY); }
+
+void CPreviewWin::OnOK() { m_pfnNotify(MSG_XFERREADY); }
+
+void CPreviewWin::OnClose() {
+    RunCloseSequence();
+    Default();
+}
+
+void CPreviewWin::OnCancel() {
+    RunCloseSequence();
+    Default();
+}
+
+// Runs for the close box, Escape and WM_CLOSE from the TWAIN side, often more
+// than once per window; only the first run after an open touches the camera.
+void CPreviewWin::RunCloseSequence() {
+    ShowWindow(SW_HIDE);
+    if (m_hCamera > 0) {
+        CameraStop(m_hCamera);
+        m_bStopThread.store(1);
+        WaitForCaptureThread();
+        CameraUnInit(m_hCamera);
+        m_hCamera = -1;
+    }
+    m_pfnNotify(MSG_CLOSEDSREQ);
+}
+
+void CPreviewWin::WaitForCaptureThread() {
+    if (m_hCaptureThread == nullptr) return;
+    WaitForSingleObject(m_hCaptureThread, kCloseWaitMs);
+    CloseHandle(m_hCaptureThread);
+    m_hCaptureThread = nullptr;
+}
+
+void CPreviewWin::OnSize(UINT, int, int) {
+    Default();
+    RECT area = {};
+    GetClientRect(&area);
+    area.left += g_nLeftPanelWidth;
+    area.bottom -= kStatusBarSpace;
+    // A minimised window has no client area left for the display.
+    if (area.right < area.left) area.right = area.left;
+    if (area.bottom < area.top) area.bottom = area.top;
+    if (m_wndDisplay.m_hWnd != nullptr) m_wndDisplay.MoveWindow(area, TRUE);
+    if (m_wndStatusBar.m_hWnd != nullptr) m_wndStatusBar.Reposition();
+    if (m_hCamera > 0) {
+        m_nDisplayWidth = area.right - area.left;
+        m_nDisplayHeight = area.bottom - area.top;
+        CameraSetDisplaySize(m_hCamera, m_nDisplayWidth, m_nDisplayHeight);
+    }
+    InvalidateRect(&area, TRUE);
+}
+
+void CPreviewWin::OnGetMinMaxInfo(MINMAXINFO* info) {
+    info->ptMinTrackSize.x = m_nMinClientWidth;
+    info->ptMinTrackSize.y = m_nMinClientHeight + kMinTrackExtraHeight;
+    Default();
+}
+
+void CPreviewWin::OnSizing(UINT, RECT* rect) {
+    if (rect->right - rect->left >= m_nMinClientWidth && rect->bottom - rect->top >= m_nMinClientHeight) Default();
+}
+
+void CPreviewWin::OnKeyDown(UINT, UINT, UINT) { Default(); }
