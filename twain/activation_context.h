@@ -7,6 +7,12 @@
 
 extern HANDLE g_hModuleActCtx;  // null or INVALID_HANDLE_VALUE until built
 
+// Builds the context from `module`'s manifest resource once; false when the
+// system refuses it (the module then runs in the host's context).
+bool CreateModuleActivationContext(HMODULE module);
+// Releases it at the module's end.
+void ReleaseModuleActivationContext();
+
 // Makes the module's context current for the lifetime of the scope.
 class ModuleActivationScope {
 public:

@@ -1,21 +1,63 @@
-// The module's start and end: the source's record exists from the load of
-// the library to its unload.
+// The module's start and end. Static initialisation creates the application
+// object and then the source's record; the application object binds the camera
+// library when the module is attached and releases the record when the module
+// is unloaded. The camera library itself stays loaded until the process ends.
 #include <windows.h>
+#include <commctrl.h>
 
+#include "activation_context.h"
+#include "camera/camera_binding.h"
+#include "camera/camera_ops.h"
+#include "camera/messages.h"
+#include "framework/app.h"
+#include "preview/preview_access.h"
 #include "source_context.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+class CMFc_testApp : public CModuleApp {
+public:
+    CMFc_testApp() : CModuleApp(nullptr) {}
+    ~CMFc_testApp() override;
+    BOOL InitInstance() override;
+};
 
 namespace {
 
-struct SourceContextOwner {
-    SourceContextOwner() { g_pSourceContext = CreateSourceContext(); }
-    ~SourceContextOwner() {
-        DestroySourceContext(g_pSourceContext);
-        g_pSourceContext = nullptr;
+// Static initialisation runs before the module's entry point has told the
+// module its instance, so the context is built from the image's own address.
+struct SourceContextStart {
+    SourceContextStart() {
+        g_pSourceContext = CreateSourceContext();
+        CreateModuleActivationContext(reinterpret_cast<HMODULE>(&__ImageBase));
+        ModuleActivationScope activation;
+        InitCommonControls();
     }
 };
 
-SourceContextOwner g_sourceContextOwner;
-
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+CMFc_testApp theApp;
+// Defined after the application object, so it runs after its construction.
+SourceContextStart g_sourceContextStart;
+
+BOOL CMFc_testApp::InitInstance() {
+    CModuleApp::InitInstance();
+    // Without its record the source could answer no triplet: refuse the load.
+    if (g_pSourceContext == nullptr) return FALSE;
+    if (BindCameraLibrary() != kBindingDone) return FALSE;
+    LanguageIndex = g_BindingLanguage;
+    CameraSdkInit(LanguageIndex);
+    return TRUE;
+}
+
+CMFc_testApp::~CMFc_testApp() {
+    if (g_pSourceContext != nullptr) {
+        // The window closes its camera and stops its capture thread first:
+        // both report into the record that is released next.
+        if (g_pSourceContext->previewWin != nullptr) ShutDownPreviewWindow(*g_pSourceContext);
+        DestroySourceContext(g_pSourceContext);
+        g_pSourceContext = nullptr;
+    }
+    ReleaseModuleActivationContext();
+}

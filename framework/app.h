@@ -1,0 +1,24 @@
+// The module's application object. The module has exactly one, constructed by
+// static initialisation; the module's entry point runs its InitInstance when
+// the module is attached to a process (a FALSE result fails the load) and its
+// ExitInstance when the module is detached. It is destroyed after that, with
+// the module's other static objects.
+#pragma once
+
+#include <windows.h>
+
+class CModuleApp {
+public:
+    explicit CModuleApp(const char* appName = nullptr);
+    virtual ~CModuleApp();
+    CModuleApp(const CModuleApp&) = delete;
+    CModuleApp& operator=(const CModuleApp&) = delete;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+
+    // The module's application object, or null when it has none.
+    static CModuleApp* Current();
+
+    const char* m_pszAppName;
+};

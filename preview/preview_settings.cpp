@@ -1,0 +1,75 @@
+// The preview window's option, kept per user under the maker's key.
+#include "preview_settings.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kDefaultCompany[] = "Vexelor";
+constexpr DWORD kCompanyBytes = 128;
+constexpr DWORD kSettingBytes = 256;
+
+void CopyText(char* dest, size_t size, const char* source, size_t length) {
+    if (size == 0) return;
+    if (length > size - 1) length = size - 1;
+    memcpy(dest, source, length);
+    dest[length] = '\0';
+}
+
+// Created when missing; null when it can be neither opened nor created.
+HKEY OpenSettingsKey() {
+    char company[kCompanyBytes];
+    GetCompanyName(company, sizeof company);
+    char keyName[kCompanyBytes + 32];
+    snprintf(keyName, sizeof keyName, "Software\\%s\\Pelmora\\Settings", company);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+}  // namespace
+
+void GetCompanyName(char* name, size_t size) {
+    char data[kCompanyBytes];
+    DWORD type = REG_NONE;
+    DWORD bytes = sizeof data;
+    bool accepted = false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ardentis", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        accepted = RegQueryValueExA(key, "Company", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) ==
+                       ERROR_SUCCESS &&
+                   (type == REG_SZ || type == REG_EXPAND_SZ) && (bytes == 0 || data[bytes - 1] == '\0');
+        RegCloseKey(key);
+    }
+    if (!accepted) {
+        CopyText(name, size, kDefaultCompany, strlen(kDefaultCompany));
+        return;
+    }
+    CopyText(name, size, data, strnlen(data, bytes));
+}
+
+void ReadPreviewSetting(const char* valueName, char* text, size_t size) {
+    HKEY key = OpenSettingsKey();
+    if (key == nullptr) return;
+    char data[kSettingBytes];
+    DWORD type = REG_NONE;
+    DWORD bytes = sizeof data;
+    const bool read = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) ==
+                          ERROR_SUCCESS &&
+                      type == REG_SZ;
+    RegCloseKey(key);
+    // Data stored without a terminating zero ends at its size.
+    if (read) CopyText(text, size, data, strnlen(data, bytes));
+}
+
+void WritePreviewSetting(const char* valueName, const char* text) {
+    HKEY key = OpenSettingsKey();
+    if (key == nullptr) return;
+    RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text)));
+    RegCloseKey(key);
+}

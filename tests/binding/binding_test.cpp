@@ -1,0 +1,294 @@
+// BindCameraLibrary in this process: what it reads from the registry, where it
+// looks for the library, what it shows when the library cannot be loaded and
+// what it fills in.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "camera/camera_binding.h"
+#include "camera/camera_library.h"
+#include "framework/module_instance.h"
+#include "message_box_watcher.h"
+#include "test_folders.h"
+#include "wine_env.h"
+
+namespace {
+
+constexpr DWORD kModuleNotFound = 126;
+
+const std::string kLongCompany63(63, 'C');
+const std::string kLongCompany64(64, 'C');
+
+const char kFailureEnglish[] =
+    "Failed to load file[%s] ,put the file on the directory or re-install the platform and try again!  Err %d";
+// "文件[%s]加载失败 ,请确认该路径存在该文件或者重新进行安装! Err %d" and "错误" in GBK.
+const wchar_t kFailureSimplifiedUtf16[] =
+    L"\u6587\u4ef6[%s]\u52a0\u8f7d\u5931\u8d25 ,\u8bf7\u786e\u8ba4\u8be5\u8def\u5f84\u5b58\u5728\u8be5\u6587\u4ef6"
+    L"\u6216\u8005\u91cd\u65b0\u8fdb\u884c\u5b89\u88c5! Err %d";
+const wchar_t kCaptionSimplifiedUtf16[] = L"\u9519\u8bef";
+
+std::string Format(const char* format, const std::string& path, DWORD error) {
+    char text[1024];
+    snprintf(text, sizeof text, format, path.c_str(), static_cast<int>(error));
+    return text;
+}
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The GBK bytes of a UTF-16 text, as the module holds them.
+std::string Gbk(const std::wstring& text) {
+    char bytes[1024] = "";
+    WideCharToMultiByte(936, 0, text.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
+    return bytes;
+}
+
+bool SamePath(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
+
+class Binding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearAll();
+        g_CameraLibrary = CameraLibrary{};
+        g_BindingLanguage = -7;
+        g_hModuleInstance = nullptr;
+        GetCurrentDirectoryA(MAX_PATH, m_savedDirectory);
+        m_watcher.reset(new MessageBoxWatcher());
+    }
+    void TearDown() override {
+        m_watcher.reset();
+        SetCurrentDirectoryA(m_savedDirectory);
+        g_hModuleInstance = nullptr;
+        ClearAll();
+    }
+    static void ClearAll() {
+        ClearInstallRegistry("Vexelor");
+        ClearInstallRegistry(kLongCompany63.c_str());
+        ClearInstallRegistry(kLongCompany64.c_str());
+    }
+    // Runs the binding and keeps the message boxes it showed.
+    int Bind() {
+        const int result = BindCameraLibrary();
+        m_lastSeen = m_watcher->Seen();
+        return result;
+    }
+
+    std::unique_ptr<MessageBoxWatcher> m_watcher;
+    std::vector<SeenMessageBox> m_lastSeen;
+    char m_savedDirectory[MAX_PATH] = "";
+};
+
+// --- The product family's key decides whether anything happens at all.
+
+struct NoProductKeyCase {
+    const char* title;
+    bool writeKey;
+    const std::string* company;  // null: the key without the value
+};
+
+class BindingWithoutProductKey : public Binding, public ::testing::WithParamInterface<NoProductKeyCase> {};
+
+TEST_P(BindingWithoutProductKey, FailsSilentlyAndLoadsNothing) {
+    const NoProductKeyCase& c = GetParam();
+    if (c.writeKey)
+        WriteInstallRegistry(c.company != nullptr ? c.company->c_str() : nullptr, "Chinese",
+                             PartialLibraryDir().c_str());
+    EXPECT_EQ(Bind(), kBindingNoProductKey);
+    EXPECT_TRUE(m_lastSeen.empty());
+    EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+    EXPECT_EQ(g_CameraLibrary.entries[kCameraEntry_CameraSdkInit], nullptr);
+    EXPECT_EQ(g_BindingLanguage, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BindingWithoutProductKey,
+                         ::testing::Values(NoProductKeyCase{"NoKey", false, nullptr},
+                                           NoProductKeyCase{"KeyWithoutCompany", true, nullptr},
+                                           NoProductKeyCase{"CompanyOf64Bytes", true, &kLongCompany64}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Binding, CompanyOf63CharactersNamesTheSettingsKey) {
+    WriteInstallRegistry(kLongCompany63.c_str(), nullptr, PartialLibraryDir().c_str());
+    EXPECT_EQ(Bind(), kBindingDone);
+    EXPECT_TRUE(SamePath(ModulePath(g_CameraLibrary.hModule), PartialLibraryFile()));
+}
+
+// --- The language is compared byte by byte.
+
+struct LanguageCase {
+    const char* text;  // null: no value
+    int language;
+};
+
+class BindingLanguage : public Binding, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(BindingLanguage, FollowsTheExactText) {
+    WriteInstallRegistry("Vexelor", GetParam().text, PartialLibraryDir().c_str());
+    EXPECT_EQ(Bind(), kBindingDone);
+    EXPECT_EQ(g_BindingLanguage, GetParam().language);
+    EXPECT_TRUE(m_lastSeen.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BindingLanguage,
+                         ::testing::Values(LanguageCase{"Chinese", 1}, LanguageCase{"TradChinese", 2},
+                                           LanguageCase{"chinese", 0}, LanguageCase{"Chinese ", 0},
+                                           LanguageCase{"TRADCHINESE", 0}, LanguageCase{"English", 0},
+                                           LanguageCase{"", 0}, LanguageCase{nullptr, 0}));
+
+// --- A library that cannot be loaded is reported in the binding's language.
+
+struct FailureCase {
+    const char* title;
+    const char* language;
+    int bindingLanguage;
+    bool simplified;
+};
+
+class BindingLoadFailure : public Binding, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BindingLoadFailure, ShowsTheFullPathAndTheSystemsError) {
+    const FailureCase& c = GetParam();
+    TempFolder empty("nolib");
+    WriteInstallRegistry("Vexelor", c.language, empty.path().c_str());
+
+    EXPECT_EQ(Bind(), kBindingLoadFailed);
+    EXPECT_EQ(g_BindingLanguage, c.bindingLanguage);
+    EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+    ASSERT_EQ(m_lastSeen.size(), 1u);
+    const SeenMessageBox& box = m_lastSeen[0];
+    const std::string path = empty.File("VXCAMSDK.dll");
+    if (c.simplified) {
+        const std::string format = Gbk(kFailureSimplifiedUtf16);
+        EXPECT_EQ(box.text, AsShown(Format(format.c_str(), path, kModuleNotFound)));
+        EXPECT_EQ(box.caption, AsShown(Gbk(kCaptionSimplifiedUtf16)));
+    } else {
+        EXPECT_EQ(box.text, Widen(Format(kFailureEnglish, path, kModuleNotFound)));
+        EXPECT_EQ(box.caption, L"Error");
+    }
+    EXPECT_FALSE(box.hasOwner);
+    EXPECT_TRUE(box.okButtonOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BindingLoadFailure,
+                         ::testing::Values(FailureCase{"English", nullptr, 0, false},
+                                           FailureCase{"Simplified", "Chinese", 1, true},
+                                           FailureCase{"TraditionalIsEnglish", "TradChinese", 2, false}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// The message names the path that was tried, however long: nothing shortened
+// is ever loaded.
+TEST_F(Binding, OverlongFolderIsNotShortened) {
+    const std::string folder = "C:\\" + std::string(252, 'f');
+    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    EXPECT_EQ(Bind(), kBindingLoadFailed);
+    ASSERT_EQ(m_lastSeen.size(), 1u);
+    const std::wstring expectedStart = Widen("Failed to load file[" + folder + "\\VXCAMSDK.dll] ,");
+    EXPECT_EQ(m_lastSeen[0].text.substr(0, expectedStart.size()), expectedStart);
+    EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+}
+
+// --- Without a usable folder from the installation the library is looked for
+// beside the module, never in the current directory.
+
+struct FolderCase {
+    const char* title;
+    bool settingsKey;
+    const char* sdkPath;  // null: no value
+};
+
+class BindingModuleFolder : public Binding, public ::testing::WithParamInterface<FolderCase> {
+protected:
+    // The module (stood in for by a copy of any library) in one folder, the
+    // application's current directory with a library of the same name in another.
+    void Arrange(bool libraryBesideModule) {
+        m_moduleFolder.reset(new TempFolder("module"));
+        m_currentFolder.reset(new TempFolder("current"));
+        const std::string anchor = m_moduleFolder->Copy(PartialLibraryFile(), "anchor.dll");
+        if (libraryBesideModule) m_moduleFolder->Copy(PartialLibraryFile(), "VXCAMSDK.dll");
+        m_currentFolder->Copy(PartialLibraryFile(), "VXCAMSDK.dll");
+        m_anchor = LoadLibraryA(anchor.c_str());
+        ASSERT_NE(m_anchor, nullptr);
+        g_hModuleInstance = m_anchor;
+        ASSERT_TRUE(SetCurrentDirectoryA(m_currentFolder->path().c_str()));
+
+        const FolderCase& c = GetParam();
+        if (c.settingsKey)
+            WriteInstallRegistry("Vexelor", nullptr, c.sdkPath);
+        else
+            WriteCompanyOnly();
+    }
+    static void WriteCompanyOnly() {
+        HKEY key = nullptr;
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ardentis", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr);
+        RegSetValueExA(key, "Company", 0, REG_SZ, reinterpret_cast<const BYTE*>("Vexelor"), 8);
+        RegCloseKey(key);
+    }
+    void TearDown() override {
+        Binding::TearDown();
+        if (m_anchor != nullptr) FreeLibrary(m_anchor);
+    }
+
+    std::unique_ptr<TempFolder> m_moduleFolder;
+    std::unique_ptr<TempFolder> m_currentFolder;
+    HMODULE m_anchor = nullptr;
+};
+
+TEST_P(BindingModuleFolder, LoadsTheLibraryBesideTheModule) {
+    Arrange(true);
+    EXPECT_EQ(Bind(), kBindingDone);
+    EXPECT_TRUE(SamePath(ModulePath(g_CameraLibrary.hModule), m_moduleFolder->File("VXCAMSDK.dll")))
+        << ModulePath(g_CameraLibrary.hModule);
+    EXPECT_EQ(GetModuleHandleA(m_currentFolder->File("VXCAMSDK.dll").c_str()), nullptr);
+}
+
+TEST_P(BindingModuleFolder, NeverFallsBackToTheCurrentDirectory) {
+    Arrange(false);
+    EXPECT_EQ(Bind(), kBindingLoadFailed);
+    EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+    EXPECT_EQ(GetModuleHandleA(m_currentFolder->File("VXCAMSDK.dll").c_str()), nullptr);
+    ASSERT_EQ(m_lastSeen.size(), 1u);
+    EXPECT_EQ(m_lastSeen[0].text,
+              Widen(Format(kFailureEnglish, m_moduleFolder->File("VXCAMSDK.dll"), kModuleNotFound)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, BindingModuleFolder,
+                         ::testing::Values(FolderCase{"NoSettingsKey", false, nullptr},
+                                           FolderCase{"NoSdkPath", true, nullptr},
+                                           FolderCase{"EmptySdkPath", true, ""},
+                                           FolderCase{"RelativeSdkPath", true, "."},
+                                           FolderCase{"DriveRelativeSdkPath", true, "C:sdk"},
+                                           FolderCase{"RootRelativeSdkPath", true, "\\sdk"}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// --- The entry table.
+
+TEST_F(Binding, NamesTheLibraryLacksStayNull) {
+    WriteInstallRegistry("Vexelor", nullptr, PartialLibraryDir().c_str());
+    ASSERT_EQ(Bind(), kBindingDone);
+    HMODULE library = GetModuleHandleA(PartialLibraryFile().c_str());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(g_CameraLibrary.hModule, library);
+
+    const struct {
+        CameraEntryIndex index;
+        const char* exportedAs;
+    } present[] = {
+        {kCameraEntry_CameraSdkInit, "CameraSdkInit"},
+        {kCameraEntry_CameraEnumerateDevice, "CameraEnumerateDevice"},
+        {kCameraEntry_CameraSetBayerDecAlgorithm, "_CameraSetBayerDecAlgorithm@12"},
+        {kCameraEntry_CameraZoomTool_Draw, "CameraZoomTool_Draw"},
+    };
+    int presentCount = 0;
+    for (const auto& entry : present) {
+        EXPECT_NE(g_CameraLibrary.entries[entry.index], nullptr) << entry.exportedAs;
+        EXPECT_EQ(g_CameraLibrary.entries[entry.index], GetProcAddress(library, entry.exportedAs)) << entry.exportedAs;
+    }
+    for (int index = 0; index < kCameraEntryCount; ++index)
+        if (g_CameraLibrary.entries[index] != nullptr) ++presentCount;
+    EXPECT_EQ(presentCount, 4);
+}
+
+}  // namespace

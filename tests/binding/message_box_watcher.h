@@ -1,0 +1,42 @@
+// Watches for message boxes of this process while a test runs: reads what each
+// one shows and presses its OK button, so that code which shows one does not
+// wait for a user.
+#pragma once
+
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SeenMessageBox {
+    std::wstring caption;
+    std::wstring text;
+    bool hasOwner = false;
+    bool okButtonOnly = false;
+};
+
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher();
+    ~MessageBoxWatcher();
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+
+    std::vector<SeenMessageBox> Seen();
+
+private:
+    void Watch();
+    void Answer(HWND box);
+
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<SeenMessageBox> m_seen;
+    volatile LONG m_bStop = 0;
+};
+
+// An ANSI text as the system shows it: converted with the process's code page.
+std::wstring AsShown(const std::string& ansiText);
+// Bytes of a code page as UTF-16.
+std::wstring Decode(UINT codePage, const std::string& bytes);
