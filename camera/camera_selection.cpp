@@ -1,6 +1,7 @@
 #include "camera_selection.h"
 
 #include "camera_sel_dlg.h"
+#include "twain/activation_context.h"
 
 namespace {
 
@@ -12,7 +13,13 @@ constexpr int kDeviceBufferCapacity = 64;
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
     if (count > kDeviceBufferCapacity) count = kDeviceBufferCapacity;
     CDlgCameraSel dialog(CWnd::FromHandle(parent), count, devices);
-    if (dialog.DoModal() != IDOK) return -1;
+    INT_PTR result;
+    {
+        // The list view is the one of the common controls the module declares.
+        ModuleActivationScope activation;
+        result = dialog.DoModal();
+    }
+    if (result != IDOK) return -1;
 
     // The chosen row indexes the dialog's own records, which a rescan may
     // have replaced; copy the list the user saw up to that row.

@@ -25,6 +25,15 @@ int CAMERA_API FakeGetImageResolution(int handle, ImageResolution* resolution) {
     return 0;
 }
 
+int CAMERA_API FakeIsOpened(CameraDevInfo* device, int* opened) {
+    ++g_fake.isOpenedCalls;
+    const std::string name(device->friendlyName, strnlen(device->friendlyName, sizeof device->friendlyName));
+    *opened = 0;
+    for (const std::string& openedName : g_fake.openedNames)
+        if (openedName == name) *opened = 1;
+    return 0;
+}
+
 template <typename F>
 FARPROC AsEntry(F function) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
@@ -37,6 +46,7 @@ FakeCamera& InstallFakeCamera() {
     g_CameraLibrary = CameraLibrary{};
     g_CameraLibrary.entries[kCameraEntry_CameraEnumerateDevice] = AsEntry(FakeEnumerateDevice);
     g_CameraLibrary.entries[kCameraEntry_CameraGetImageResolution] = AsEntry(FakeGetImageResolution);
+    g_CameraLibrary.entries[kCameraEntry_CameraIsOpened] = AsEntry(FakeIsOpened);
     return g_fake;
 }
 

@@ -2,6 +2,7 @@
 // functions whose answers the test sets.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "camera/camera_records.h"
@@ -14,6 +15,9 @@ struct FakeCamera {
     int enumerateCalls = 0;
     int resolutionCalls = 0;
     int lastResolutionHandle = 0;
+    // CameraIsOpened reports the cameras with these friendly names as open.
+    std::vector<std::string> openedNames;
+    int isOpenedCalls = 0;
 };
 
 // Installs the fake into the entry table (all other entries null) and returns it.
