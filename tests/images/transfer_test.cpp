@@ -141,7 +141,7 @@ TEST_F(MemoryTransfer, ExactBufferKeepsAddressAndLength) {
     void* address = xfer.Memory.TheMem;
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
     EXPECT_EQ(context().state, kStateTransferring);
-    EXPECT_EQ(xfer.Memory.TheMem, address);
+    EXPECT_EQ(V(xfer.Memory.TheMem), address);
     EXPECT_EQ(V(xfer.Memory.Length), 105u);
     EXPECT_EQ(V(xfer.Compression), 0);
     EXPECT_EQ(V(xfer.BytesPerRow), 21u);
@@ -151,7 +151,7 @@ TEST_F(MemoryTransfer, ExactBufferKeepsAddressAndLength) {
     EXPECT_EQ(V(xfer.YOffset), 0u);
     EXPECT_EQ(V(xfer.BytesWritten), 105u);
     const std::vector<uint8_t> expected = Expected(7, 5);
-    EXPECT_EQ(memcmp(xfer.Memory.TheMem, expected.data(), expected.size()), 0);
+    EXPECT_EQ(memcmp(V(xfer.Memory.TheMem), expected.data(), expected.size()), 0);
     GlobalUnlock(block);
     GlobalFree(block);
 }
@@ -165,11 +165,11 @@ TEST_F(MemoryTransfer, ShortBlockIsEnlargedAndReported) {
     xfer.Memory.TheMem = GlobalLock(block);
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GETNEXT, &xfer), TWRC_XFERDONE);
     EXPECT_EQ(V(xfer.Memory.Length), 72u);
-    HGLOBAL grown = GlobalHandle(xfer.Memory.TheMem);
+    HGLOBAL grown = GlobalHandle(V(xfer.Memory.TheMem));
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(GlobalSize(grown), 72u);
     const std::vector<uint8_t> expected = Expected(6, 4);
-    EXPECT_EQ(memcmp(xfer.Memory.TheMem, expected.data(), expected.size()), 0);
+    EXPECT_EQ(memcmp(V(xfer.Memory.TheMem), expected.data(), expected.size()), 0);
     GlobalUnlock(grown);
     GlobalFree(grown);
 }
@@ -182,7 +182,7 @@ TEST_F(MemoryTransfer, BufferHandedOverAsAHandleIsLockedForTheCopy) {
     xfer.Memory.Length = 45;
     xfer.Memory.TheMem = block;
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
-    EXPECT_EQ(xfer.Memory.TheMem, block);
+    EXPECT_EQ(V(xfer.Memory.TheMem), block);
     auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
     const std::vector<uint8_t> expected = Expected(5, 3);
     EXPECT_EQ(memcmp(bytes, expected.data(), expected.size()), 0);
@@ -200,7 +200,7 @@ TEST_F(MemoryTransfer, ShortBufferThatIsNoGlobalBlockFailsInStateSeven) {
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_SUCCESS);
     EXPECT_EQ(context().state, kStateTransferring);
-    EXPECT_EQ(xfer.Memory.TheMem, stack);
+    EXPECT_EQ(V(xfer.Memory.TheMem), stack);
 }
 
 TEST_F(MemoryTransfer, NoFrameFailsInStateSevenWithoutCondition) {
