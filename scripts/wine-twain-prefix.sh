@@ -1,0 +1,89 @@
+#!/bin/sh
+# Installs a built data source and the camera library it drives into a wine
+# prefix the way an installation does, so that wine's Data Source Manager
+# (twain_32.dll) finds and loads the source.
+#
+# Wine's manager looks only at C:\windows\twain_32\sane.ds and gphoto2.ds: the
+# source goes in as sane.ds, and the prefix's DLL overrides make wine load that
+# file (native) and hide its built-in gphoto2 source. The registry then gets
+# the values the maker's installation writes: HKLM "Software\Ardentis"
+# Company, and under "Software\<company>\Settings" SdkPath (the folder of
+# VXCAMSDK.dll) and, when given, Language.
+#
+# usage: wine-twain-prefix.sh --ds FILE [--camera-lib FILE | --sdk-path WINDIR]
+#                             [--prefix DIR] [--company NAME] [--language TEXT]
+#                             [--no-registry]
+#   --prefix      the wine prefix (default: $WINEPREFIX); created when missing
+#   --camera-lib  VXCAMSDK.dll to copy into C:\Program Files\<company>\VXCAMSDK
+#   --sdk-path    a Windows folder that already holds VXCAMSDK.dll
+#   --no-registry install the files and overrides only
+#
+# Processes started in the prefix afterwards should also carry
+# WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" (as the tests do), so that an
+# override from the environment cannot shadow the prefix's own.
+set -eu
+
+usage() {
+  sed -n '/^# usage:/,/^# Processes/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+  exit 2
+}
+
+ds="" camera_lib="" sdk_path="" prefix="${WINEPREFIX:-}" company="Vexelor" language="" registry=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ds) [ $# -ge 2 ] || usage; ds="$2"; shift 2 ;;
+    --camera-lib) [ $# -ge 2 ] || usage; camera_lib="$2"; shift 2 ;;
+    --sdk-path) [ $# -ge 2 ] || usage; sdk_path="$2"; shift 2 ;;
+    --prefix) [ $# -ge 2 ] || usage; prefix="$2"; shift 2 ;;
+    --company) [ $# -ge 2 ] || usage; company="$2"; shift 2 ;;
+    --language) [ $# -ge 2 ] || usage; language="$2"; shift 2 ;;
+    --no-registry) registry=0; shift ;;
+    *) usage ;;
+  esac
+done
+[ -n "$ds" ] && [ -n "$prefix" ] || usage
+[ -f "$ds" ] || { echo "wine-twain-prefix: no data source at $ds" >&2; exit 1; }
+[ -z "$camera_lib" ] || [ -f "$camera_lib" ] || { echo "wine-twain-prefix: no camera library at $camera_lib" >&2; exit 1; }
+# The company names a registry key and a folder: keep it to a plain name.
+case "$company" in
+  ""|*[!A-Za-z0-9._-]*) echo "wine-twain-prefix: company must be a plain name: $company" >&2; exit 1 ;;
+esac
+
+WINEPREFIX="$prefix"
+WINEDEBUG="${WINEDEBUG:--all}"
+WINEDLLOVERRIDES="mscoree,mshtml=;sane.ds=n;gphoto2.ds=d"
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }'
+fi
+
+windows="$WINEPREFIX/drive_c/windows"
+mkdir -p "$windows/twain_32"
+cp -f "$ds" "$windows/twain_32/sane.ds"
+
+if [ -n "$camera_lib" ]; then
+  sdk_dir="$WINEPREFIX/drive_c/Program Files/$company/VXCAMSDK"
+  mkdir -p "$sdk_dir"
+  cp -f "$camera_lib" "$sdk_dir/VXCAMSDK.dll"
+  sdk_path="C:\\Program Files\\$company\\VXCAMSDK"
+fi
+
+reg_add() {
+  wine reg add "$@" /f >/dev/null
+}
+
+reg_add 'HKCU\Software\Wine\DllOverrides' /v sane.ds /t REG_SZ /d native
+reg_add 'HKCU\Software\Wine\DllOverrides' /v gphoto2.ds /t REG_SZ /d ""
+
+if [ "$registry" -eq 1 ]; then
+  reg_add 'HKLM\Software\Ardentis' /v Company /t REG_SZ /d "$company"
+  if [ -n "$sdk_path" ]; then
+    reg_add "HKLM\\Software\\$company\\Settings" /v SdkPath /t REG_SZ /d "$sdk_path"
+  fi
+  if [ -n "$language" ]; then
+    reg_add "HKLM\\Software\\$company\\Settings" /v Language /t REG_SZ /d "$language"
+  fi
+fi
+echo "wine-twain-prefix: $(basename "$ds") installed as sane.ds in $WINEPREFIX${sdk_path:+ (SdkPath $sdk_path)}"

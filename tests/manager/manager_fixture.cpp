@@ -1,0 +1,67 @@
+#include "manager_fixture.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "wine_env.h"
+
+const TW_IDENTITY* FindOurs(const std::vector<TW_IDENTITY>& sources) {
+    for (const TW_IDENTITY& source : sources)
+        if (TwainText(source.ProductFamily) == kOurFamily) return &source;
+    return nullptr;
+}
+
+std::string Names(const std::vector<TW_IDENTITY>& sources) {
+    std::string names;
+    for (const TW_IDENTITY& source : sources)
+        names += TwainText(source.Manufacturer) + "/" + TwainText(source.ProductFamily) + "/" +
+                 TwainText(source.ProductName) + "; ";
+    return names.empty() ? "(none)" : names;
+}
+
+bool ReadBmpFacts(const std::string& path, BmpFacts& facts) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    BITMAPFILEHEADER fileHeader = {};
+    BITMAPINFOHEADER info = {};
+    const bool read = fread(&fileHeader, sizeof fileHeader, 1, file) == 1 && fread(&info, sizeof info, 1, file) == 1;
+    fseek(file, 0, SEEK_END);
+    facts.fileSize = ftell(file);
+    fclose(file);
+    if (!read || fileHeader.bfType != 0x4D42 || static_cast<long>(fileHeader.bfSize) != facts.fileSize) return false;
+    facts.width = info.biWidth;
+    facts.height = info.biHeight;
+    facts.bitCount = info.biBitCount;
+    return true;
+}
+
+std::string TempImagePath(const char* name) {
+    char folder[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    std::string path = (length > 0 && length < sizeof folder) ? std::string(folder) : std::string(".\\");
+    path += name;
+    DeleteFileA(path.c_str());
+    return path;
+}
+
+void ExpectNoDismissedDialogs(DialogWatch& dialogs) {
+    for (const std::string& text : dialogs.Dismissed()) ADD_FAILURE() << "unexpected dialog closed: " << text;
+}
+
+void ManagerTest::SetUp() {
+    WriteDefaultInstall();
+    std::string error;
+    ASSERT_TRUE(session.Load(&error)) << error;
+    ASSERT_TRUE(session.OpenManager()) << session.lastError();
+}
+
+void ManagerTest::TearDown() { ExpectNoDismissedDialogs(dialogs); }
+
+void ManagerTest::OpenOurSource() {
+    std::vector<TW_IDENTITY> sources;
+    ASSERT_TRUE(session.ListSources(sources)) << session.lastError();
+    const TW_IDENTITY* ours = FindOurs(sources);
+    ASSERT_NE(ours, nullptr) << "listed: " << Names(sources);
+    ASSERT_TRUE(session.OpenSource(*ours)) << session.lastError();
+}

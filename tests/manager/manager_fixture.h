@@ -1,0 +1,56 @@
+// Sessions with wine's own Data Source Manager, which finds the built source
+// installed in the prefix as sane.ds (manager_prefix_setup).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_watch.h"
+#include "dsm_session.h"
+
+constexpr char kOurFamily[] = "Vexelor TWAIN Platform";
+// The stand-in library's camera when it is given no configuration.
+constexpr char kDefaultCameraName[] = "Vexelor VX-1280C";
+constexpr int kDefaultCameraWidth = 1280;
+constexpr int kDefaultCameraHeight = 960;
+
+// Packed TWAIN fields cannot bind to the references the test macros take: copy them.
+template <typename T>
+T V(T value) {
+    return value;
+}
+
+// The listed source of our family, or null.
+const TW_IDENTITY* FindOurs(const std::vector<TW_IDENTITY>& sources);
+// "Manufacturer/ProductFamily/ProductName; ..." for failure messages.
+std::string Names(const std::vector<TW_IDENTITY>& sources);
+
+// The width, height and bit count of a .bmp file; false when it is not one.
+struct BmpFacts {
+    int width = 0;
+    int height = 0;
+    int bitCount = 0;
+    long fileSize = 0;
+};
+bool ReadBmpFacts(const std::string& path, BmpFacts& facts);
+// A file name in the temporary folder, removed first.
+std::string TempImagePath(const char* name);
+
+// Fails the running test once for each dialog the watch had to close.
+void ExpectNoDismissedDialogs(DialogWatch& dialogs);
+
+// The registry as the installation writes it, a loaded manager opened with
+// the session's window; the session winds everything down at the end, and
+// no dialog may have come up that the test did not expect.
+class ManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Lists the sources and opens ours as listed (state 4).
+    void OpenOurSource();
+
+    DialogWatch dialogs;  // declared first: it outlives the session
+    DsmSession session;
+};

@@ -1,0 +1,250 @@
+#include "dsm_session.h"
+
+#include "twain_names.h"
+
+namespace {
+
+const char kWindowClass[] = "VexelorTwainSession";
+// While the loop waits for the source, a timer keeps messages coming so that
+// notifications the manager holds back until the next MSG_PROCESSEVENT are
+// collected even when the application has no input of its own.
+constexpr UINT_PTR kPumpTimer = 1;
+constexpr UINT kPumpIntervalMs = 50;
+constexpr TW_UINT16 kLanguageEnglishUsa = 13;
+constexpr TW_UINT16 kCountryUsa = 1;
+
+bool RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    if (GetClassInfoA(instance, kWindowClass, &windowClass)) return true;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+std::string LastErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
+
+}  // namespace
+
+std::string Describe(const TripletFailure& failure) {
+    std::string text = GroupName(failure.dg) + " / " + DataTypeName(failure.dat) + " / " + MessageName(failure.msg) +
+                       (failure.toManager ? " to the manager: " : " to the source: ") +
+                       ReturnCodeName(failure.returnCode);
+    if (failure.statusRead)
+        text += ", condition " + ConditionCodeName(failure.conditionCode) + " (" +
+                std::to_string(failure.conditionCode) + ")";
+    else
+        text += ", condition unknown (DAT_STATUS failed)";
+    return text;
+}
+
+TW_IDENTITY DefaultApplicationIdentity() {
+    TW_IDENTITY identity = {};
+    identity.Version.MajorNum = 1;
+    identity.Version.MinorNum = 0;
+    identity.Version.Language = kLanguageEnglishUsa;
+    identity.Version.Country = kCountryUsa;
+    SetTwainText(identity.Version.Info, "1.0");
+    identity.ProtocolMajor = 1;
+    identity.ProtocolMinor = 9;
+    identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    SetTwainText(identity.Manufacturer, "Vexelor");
+    SetTwainText(identity.ProductFamily, "Vexelor Tools");
+    SetTwainText(identity.ProductName, "twapp");
+    return identity;
+}
+
+DsmSession::DsmSession(const TW_IDENTITY& application) : application_(application) {}
+
+DsmSession::~DsmSession() {
+    if (enabled_) Disable();
+    if (sourceOpen_) CloseSource();
+    if (managerOpen_) CloseManager();
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (library_ != nullptr) FreeLibrary(library_);
+}
+
+bool DsmSession::Load(std::string* error) {
+    library_ = LoadLibraryA("twain_32.dll");
+    if (library_ == nullptr) {
+        SetError(LastErrorText("LoadLibraryA(\"twain_32.dll\")"));
+    } else {
+        entry_ = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(library_, "DSM_Entry")));
+        if (entry_ == nullptr) SetError("twain_32.dll has no export DSM_Entry");
+    }
+    if (entry_ != nullptr) {
+        HINSTANCE instance = GetModuleHandleA(nullptr);
+        if (RegisterWindowClass(instance))
+            window_ = CreateWindowExA(0, kWindowClass, "twapp", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      320, 240, nullptr, nullptr, instance, nullptr);
+        if (window_ == nullptr) SetError(LastErrorText("creating the session window"));
+    }
+    if (error != nullptr) *error = lastError_;
+    return window_ != nullptr;
+}
+
+TW_UINT16 DsmSession::CallManager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    if (entry_ == nullptr) return TWRC_FAILURE;
+    return entry_(&application_, nullptr, dg, dat, msg, data);
+}
+
+TW_UINT16 DsmSession::CallSource(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    if (entry_ == nullptr) return TWRC_FAILURE;
+    return entry_(&application_, &source_, dg, dat, msg, data);
+}
+
+TW_UINT16 DsmSession::SourceCondition() {
+    TW_STATUS status = {};
+    if (CallSource(DG_CONTROL, DAT_STATUS, MSG_GET, &status) != TWRC_SUCCESS) return TWCC_BUMMER;
+    return status.ConditionCode;
+}
+
+TW_UINT16 DsmSession::ManagerCondition() {
+    TW_STATUS status = {};
+    if (CallManager(DG_CONTROL, DAT_STATUS, MSG_GET, &status) != TWRC_SUCCESS) return TWCC_BUMMER;
+    return status.ConditionCode;
+}
+
+void DsmSession::RecordFailure(bool toManager, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 rc) {
+    TripletFailure failure;
+    failure.toManager = toManager;
+    failure.dg = dg;
+    failure.dat = dat;
+    failure.msg = msg;
+    failure.returnCode = rc;
+    TW_STATUS status = {};
+    const TW_UINT16 statusResult = toManager ? CallManager(DG_CONTROL, DAT_STATUS, MSG_GET, &status)
+                                             : CallSource(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    failure.statusRead = statusResult == TWRC_SUCCESS;
+    failure.conditionCode = status.ConditionCode;
+    lastFailure_ = failure;
+    SetError(Describe(failure));
+}
+
+void DsmSession::SetError(const std::string& error) { lastError_ = error; }
+
+TW_UINT16 DsmSession::Source(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
+                             std::initializer_list<TW_UINT16> accepted) {
+    const TW_UINT16 rc = CallSource(dg, dat, msg, data);
+    for (TW_UINT16 code : accepted)
+        if (rc == code) return rc;
+    RecordFailure(false, dg, dat, msg, rc);
+    return rc;
+}
+
+TW_UINT16 DsmSession::Manager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
+                              std::initializer_list<TW_UINT16> accepted) {
+    const TW_UINT16 rc = CallManager(dg, dat, msg, data);
+    for (TW_UINT16 code : accepted)
+        if (rc == code) return rc;
+    RecordFailure(true, dg, dat, msg, rc);
+    return rc;
+}
+
+bool DsmSession::OpenManager() {
+    HWND parent = window_;
+    managerOpen_ = Manager(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) == TWRC_SUCCESS;
+    return managerOpen_;
+}
+
+bool DsmSession::CloseManager() {
+    HWND parent = window_;
+    if (Manager(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent) != TWRC_SUCCESS) return false;
+    managerOpen_ = false;
+    return true;
+}
+
+bool DsmSession::ListSources(std::vector<TW_IDENTITY>& sources) {
+    sources.clear();
+    TW_UINT16 msg = MSG_GETFIRST;
+    for (;;) {
+        TW_IDENTITY identity = {};
+        const TW_UINT16 rc = Manager(DG_CONTROL, DAT_IDENTITY, msg, &identity, {TWRC_SUCCESS, TWRC_ENDOFLIST});
+        if (rc == TWRC_ENDOFLIST) return true;
+        if (rc != TWRC_SUCCESS) return false;
+        sources.push_back(identity);
+        msg = MSG_GETNEXT;
+    }
+}
+
+bool DsmSession::DefaultSource(TW_IDENTITY& source) {
+    source = TW_IDENTITY{};
+    return Manager(DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &source) == TWRC_SUCCESS;
+}
+
+bool DsmSession::FindSource(const std::string& name, TW_IDENTITY& found) {
+    if (name.empty()) return DefaultSource(found);
+    std::vector<TW_IDENTITY> sources;
+    if (!ListSources(sources)) return false;
+    for (bool byFamily : {false, true})
+        for (const TW_IDENTITY& source : sources)
+            if (TwainText(byFamily ? source.ProductFamily : source.ProductName) == name) {
+                found = source;
+                return true;
+            }
+    SetError("no source named \"" + name + "\" among the " + std::to_string(sources.size()) +
+             " the manager lists");
+    return false;
+}
+
+bool DsmSession::OpenSource(const TW_IDENTITY& source) {
+    TW_IDENTITY opened = source;
+    if (Manager(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &opened) != TWRC_SUCCESS) return false;
+    source_ = opened;
+    sourceOpen_ = true;
+    return true;
+}
+
+bool DsmSession::CloseSource() {
+    TW_IDENTITY closing = source_;
+    if (Manager(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &closing) != TWRC_SUCCESS) return false;
+    sourceOpen_ = false;
+    return true;
+}
+
+bool DsmSession::Enable(bool showUI) {
+    TW_USERINTERFACE ui = {};
+    ui.ShowUI = showUI ? 1 : 0;
+    ui.ModalUI = 0;
+    ui.hParent = window_;
+    // TWRC_CHECKSTATUS: enabled, but with the source's own interface shown anyway.
+    const TW_UINT16 rc = Source(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui, {TWRC_SUCCESS, TWRC_CHECKSTATUS});
+    enabled_ = rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS;
+    return enabled_;
+}
+
+bool DsmSession::Disable() {
+    TW_USERINTERFACE ui = {};
+    ui.hParent = window_;
+    if (Source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) != TWRC_SUCCESS) return false;
+    enabled_ = false;
+    return true;
+}
+
+TW_UINT16 DsmSession::WaitForSourceMessage(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    SetTimer(window_, kPumpTimer, kPumpIntervalMs, nullptr);
+    TW_UINT16 announced = MSG_NULL;
+    while (announced == MSG_NULL) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) break;
+        MSG message;
+        if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        TW_EVENT event = {&message, MSG_NULL};
+        const TW_UINT16 rc = CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+        if (rc != TWRC_DSEVENT) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (event.TWMessage == MSG_XFERREADY || event.TWMessage == MSG_CLOSEDSREQ) announced = event.TWMessage;
+    }
+    KillTimer(window_, kPumpTimer);
+    return announced;
+}

@@ -1,0 +1,254 @@
+#include "image_transfer.h"
+
+#include <cstring>
+
+#include "bmp_file.h"
+#include "capabilities.h"
+#include "twain_names.h"
+
+namespace {
+
+constexpr TW_UINT16 kDontCare16 = 0xFFFF;
+constexpr TW_UINT32 kDontCare32 = 0xFFFFFFFF;
+constexpr TW_UINT16 kCompressionNone = 0;
+// Larger buffers or images than this are taken for a broken record.
+constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
+
+bool Fail(std::string* error, const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+HGLOBAL HandleFromTwain(TW_UINT32 value) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(value)); }
+
+TW_UINT32 MemXferBufferSize(const TW_SETUPMEMXFER& setup) {
+    for (TW_UINT32 size : {setup.Preferred, setup.MaxBufSize, setup.MinBufSize})
+        if (size != 0 && size != kDontCare32) return size;
+    return 0;
+}
+
+// The application's block for memory transfers; the source may enlarge it
+// and hand back a new address, which the block follows.
+class MemXferBlock {
+public:
+    explicit MemXferBlock(TW_UINT32 size) : size_(size) {
+        HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, size);
+        if (handle != nullptr) address_ = GlobalLock(handle);
+        if (handle != nullptr && address_ == nullptr) GlobalFree(handle);
+    }
+    ~MemXferBlock() {
+        if (address_ == nullptr) return;
+        HGLOBAL handle = GlobalHandle(address_);
+        if (handle == nullptr) return;
+        GlobalUnlock(handle);
+        GlobalFree(handle);
+    }
+    MemXferBlock(const MemXferBlock&) = delete;
+    MemXferBlock& operator=(const MemXferBlock&) = delete;
+
+    void* address() const { return address_; }
+    TW_UINT32 size() const { return size_; }
+    void Follow(const TW_MEMORY& memory) {
+        address_ = memory.TheMem;
+        size_ = memory.Length;
+    }
+
+private:
+    TW_UINT32 size_;
+    void* address_ = nullptr;
+};
+
+// A strip must lie within the block and the image, in uncompressed 24-bit rows.
+bool CheckStrip(const TW_IMAGEMEMXFER& strip, const MemXferBlock& block, const BmpImage& image, std::string* error) {
+    const uint64_t bytes = static_cast<uint64_t>(strip.BytesPerRow) * strip.Rows;
+    if (strip.Compression != kCompressionNone)
+        return Fail(error, "memory transfer strip is compressed (" + std::to_string(strip.Compression) + ")");
+    if (strip.Rows == 0 || strip.Columns == 0) return Fail(error, "memory transfer strip without pixels");
+    if (static_cast<uint64_t>(strip.BytesPerRow) < 3ull * strip.Columns || bytes > block.size())
+        return Fail(error, "memory transfer strip of " + std::to_string(strip.Rows) + " rows of " +
+                               std::to_string(strip.BytesPerRow) + " bytes does not fit its block of " +
+                               std::to_string(block.size()) + " bytes");
+    if (static_cast<uint64_t>(strip.YOffset) + strip.Rows > image.height() ||
+        static_cast<uint64_t>(strip.XOffset) + strip.Columns > image.width())
+        return Fail(error, "memory transfer strip lies outside the " + std::to_string(image.width()) + " x " +
+                               std::to_string(image.height()) + " image");
+    return true;
+}
+
+DWORD FileSize(const std::string& path, bool& exists) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    exists = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) != 0;
+    return exists ? data.nFileSizeLow : 0;
+}
+
+}  // namespace
+
+bool ParseMechanism(const std::string& text, TransferMechanism& mechanism) {
+    for (TransferMechanism candidate : {TransferMechanism::Native, TransferMechanism::Memory, TransferMechanism::File})
+        if (text == MechanismName(candidate)) {
+            mechanism = candidate;
+            return true;
+        }
+    return false;
+}
+
+const char* MechanismName(TransferMechanism mechanism) {
+    switch (mechanism) {
+        case TransferMechanism::Native: return "native";
+        case TransferMechanism::Memory: return "memory";
+        case TransferMechanism::File: return "file";
+    }
+    return "?";
+}
+
+bool WaitForTransferReady(DsmSession& session, DWORD timeoutMs, std::string* error) {
+    switch (session.WaitForSourceMessage(timeoutMs)) {
+        case MSG_XFERREADY: return true;
+        case MSG_CLOSEDSREQ: return Fail(error, "the source asked to be closed (MSG_CLOSEDSREQ) before a transfer");
+        default: return Fail(error, "no MSG_XFERREADY from the source within " + std::to_string(timeoutMs) + " ms");
+    }
+}
+
+bool ReadImageInfo(DsmSession& session, TW_IMAGEINFO& info, std::string* error) {
+    info = TW_IMAGEINFO{};
+    if (session.Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    return true;
+}
+
+bool TransferNative(DsmSession& session, const std::string& path, std::string* error) {
+    TW_UINT32 handleValue = 0;
+    const TW_UINT16 rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handleValue, {TWRC_XFERDONE});
+    if (rc != TWRC_XFERDONE) return Fail(error, session.lastError());
+    HGLOBAL bitmap = HandleFromTwain(handleValue);
+    const void* dib = bitmap != nullptr ? GlobalLock(bitmap) : nullptr;
+    if (dib == nullptr) {
+        if (bitmap != nullptr) GlobalFree(bitmap);
+        return Fail(error, "the native transfer handed over no usable memory block");
+    }
+    const bool written = WritePackedDib(path, dib, GlobalSize(bitmap), error);
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    return written;
+}
+
+bool TransferMemory(DsmSession& session, const TW_IMAGEINFO& info, const std::string& path, std::string* error) {
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0 || info.BitsPerPixel != 24)
+        return Fail(error, "memory transfers are taken as 24-bit colour; the source describes " +
+                               std::to_string(info.ImageWidth) + " x " + std::to_string(info.ImageLength) + ", " +
+                               std::to_string(info.BitsPerPixel) + " bits per pixel");
+    if (3ull * info.ImageWidth * info.ImageLength > kMaxImageBytes) return Fail(error, "image too large");
+    TW_SETUPMEMXFER setup = {};
+    if (session.Source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    const TW_UINT32 bufferSize = MemXferBufferSize(setup);
+    if (bufferSize == 0 || bufferSize > kMaxImageBytes)
+        return Fail(error, "DAT_SETUPMEMXFER gave no usable buffer size (preferred " +
+                               std::to_string(setup.Preferred) + ")");
+    MemXferBlock block(bufferSize);
+    if (block.address() == nullptr) return Fail(error, "no memory for a transfer buffer of " +
+                                                           std::to_string(bufferSize) + " bytes");
+    BmpImage image(static_cast<uint32_t>(info.ImageWidth), static_cast<uint32_t>(info.ImageLength));
+    uint64_t rowsReceived = 0;
+    for (;;) {
+        TW_IMAGEMEMXFER strip;
+        strip.Compression = kDontCare16;
+        strip.BytesPerRow = strip.Columns = strip.Rows = kDontCare32;
+        strip.XOffset = strip.YOffset = strip.BytesWritten = kDontCare32;
+        strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, block.size(), block.address()};
+        const TW_UINT16 rc =
+            session.Source(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip, {TWRC_SUCCESS, TWRC_XFERDONE});
+        if (strip.Memory.TheMem != block.address()) block.Follow(strip.Memory);
+        if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return Fail(error, session.lastError());
+        if (!CheckStrip(strip, block, image, error)) return false;
+        const auto* rows = static_cast<const uint8_t*>(block.address());
+        for (TW_UINT32 r = 0; r < strip.Rows; ++r)
+            image.PutRgbRow(strip.YOffset + r, strip.XOffset, rows + static_cast<size_t>(r) * strip.BytesPerRow,
+                            strip.Columns);
+        rowsReceived += strip.Rows;
+        if (rc == TWRC_XFERDONE) break;
+        // Strips that keep coming past the image's end would never finish.
+        if (rowsReceived > static_cast<uint64_t>(image.height()) * image.width())
+            return Fail(error, "the memory transfer does not end");
+    }
+    return image.Write(path, error);
+}
+
+bool TransferFile(DsmSession& session, const std::string& path, std::string* error) {
+    char fullPath[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof fullPath, fullPath, nullptr);
+    if (length == 0 || length >= sizeof(TW_STR255)) return Fail(error, "file name too long for a transfer: " + path);
+    // An old file of that name must not pass for the transfer's result.
+    DeleteFileA(fullPath);
+    TW_SETUPFILEXFER setup = {};
+    SetTwainText(setup.FileName, fullPath);
+    setup.Format = TWFF_BMP;
+    setup.VRefNum = 0;
+    if (session.Source(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    if (session.Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr, {TWRC_XFERDONE}) != TWRC_XFERDONE)
+        return Fail(error, session.lastError());
+    bool exists = false;
+    if (FileSize(fullPath, exists) == 0)
+        return Fail(error, std::string("the source reported the file transfer done but ") +
+                               (exists ? "left " : "did not write ") + fullPath + (exists ? " empty" : ""));
+    return true;
+}
+
+bool EndTransfer(DsmSession& session, std::string* error) {
+    TW_PENDINGXFERS pending = {};
+    if (session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    if (pending.Count == 0) return true;
+    pending = TW_PENDINGXFERS{};
+    if (session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    return true;
+}
+
+bool Acquire(DsmSession& session, const AcquireOptions& options, const NoteSink& note, std::string* error) {
+    const TW_UINT16 mechanism = options.mechanism == TransferMechanism::Native   ? TWSX_NATIVE
+                                : options.mechanism == TransferMechanism::Memory ? TWSX_MEMORY
+                                                                                 : TWSX_FILE;
+    // The transfer triplet decides in the end; a source that does not
+    // negotiate these can still deliver.
+    if (!SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, mechanism))
+        note("warning: ICAP_XFERMECH not set: " + session.lastError());
+    if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1))
+        note("warning: CAP_XFERCOUNT not set: " + session.lastError());
+    CapabilityReply pixelType;
+    if (GetCapability(session, ICAP_PIXELTYPE, MSG_GETCURRENT, pixelType))
+        note("ICAP_PIXELTYPE: " + FormatReply(pixelType));
+
+    if (!session.Enable(options.showUI)) return Fail(error, session.lastError());
+    note(std::string("source enabled") + (options.showUI ? " with its user interface" : " without user interface"));
+
+    bool ok = WaitForTransferReady(session, options.timeoutMs, error);
+    TW_IMAGEINFO info = {};
+    if (ok) ok = ReadImageInfo(session, info, error);
+    if (ok)
+        note("image " + std::to_string(info.ImageWidth) + " x " + std::to_string(info.ImageLength) + ", " +
+             std::to_string(info.BitsPerPixel) + " bits per pixel");
+    bool transferred = false;
+    if (ok) {
+        switch (options.mechanism) {
+            case TransferMechanism::Native: transferred = TransferNative(session, options.outPath, error); break;
+            case TransferMechanism::Memory: transferred = TransferMemory(session, info, options.outPath, error); break;
+            case TransferMechanism::File: transferred = TransferFile(session, options.outPath, error); break;
+        }
+        ok = transferred;
+    }
+    // After a delivered image the transfer is ended; after a refused one the
+    // pending transfer is dropped. The first failure is the one reported.
+    if (transferred) {
+        ok = EndTransfer(session, error);
+    } else if (session.enabled()) {
+        TW_PENDINGXFERS pending = {};
+        session.CallSource(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    }
+    if (session.enabled() && !session.Disable()) {
+        if (ok && error) *error = session.lastError();
+        ok = false;
+    }
+    return ok;
+}
