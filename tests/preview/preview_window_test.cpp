@@ -1,0 +1,304 @@
+// The preview window under wine: opening the camera, live frames and the
+// status line, the close sequence and the capture command.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dialog_watchers.h"
+#include "preview_fixture.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+using PreviewWindow = PreviewFixture;
+
+TEST_F(PreviewWindow, OpensTheCameraInTheLibrarysOrderAndClosesItOnDisable) {
+    ShowPreview();
+    char caption[128] = "";
+    GetWindowTextA(preview, caption, sizeof caption);
+    EXPECT_STREQ(caption, kDefaultCameraName);
+    EXPECT_EQ(StatusText(preview), "Initialize device....");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
+    ASSERT_TRUE(WaitForStreaming());
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
+
+    const SIZE display = ClientSize(GetDlgItem(preview, IDC_DISPLAY));
+    const std::string log = session.CameraCalls();
+    char displaySize[64];
+    snprintf(displaySize, sizeof displaySize, "CameraSetDisplaySize(1, %ld, %ld) = 0", display.cx, display.cy);
+    EXPECT_NE(log.find(displaySize), std::string::npos) << log;
+    EXPECT_NE(log.find("CameraCreateSettingPage(1, hwnd, \"[Vexelor VX-1280C]Camera settings\", null, null, "
+                       "0xFFFFFF7F) = 0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("CameraSetTriggerMode(1, 0) = 0"), std::string::npos) << log;
+
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(session.CameraCallNames(), (Names{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability",
+                                                "CameraDisplayInit", "CameraSetDisplaySize", "CameraSetTriggerMode",
+                                                "CameraCreateSettingPage", "CameraGetImageResolution", "CameraPlay",
+                                                "CameraStop", "CameraUnInit"}));
+    EXPECT_NE(session.CameraCalls().find("CameraUnInit(1) = 0"), std::string::npos);
+    EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    EXPECT_EQ(FindPreviewWindow(), nullptr);
+}
+
+TEST_F(PreviewWindow, EveryFrameIsFetchedProcessedPaintedAndHandedBack) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    const int fetched = session.CameraCallCount("CameraImageProcess");
+    EXPECT_GT(fetched, 0);
+    EXPECT_EQ(session.CameraCallCount("CameraImageOverlay"), fetched);
+    EXPECT_EQ(session.CameraCallCount("CameraDisplayRGB24"), fetched);
+    EXPECT_EQ(session.CameraCallCount("CameraReleaseImageBuffer"), fetched);
+    // No call of the frame loop failed.
+    const std::string frames = session.CameraCalls(true);
+    for (const char* name : {"CameraImageProcess(", "CameraImageOverlay(", "CameraDisplayRGB24(", "CameraReleaseImageBuffer("})
+        for (size_t at = frames.find(name); at != std::string::npos; at = frames.find(name, at + 1))
+            EXPECT_EQ(frames.substr(frames.find(" = ", at), 4), " = 0") << frames.substr(at, 80);
+}
+
+class PreviewRates : public PreviewFixture {
+protected:
+    const char* Cameras() override {
+        text = SmallCamera(320, 240, kRate);
+        return text.c_str();
+    }
+    static constexpr int kRate = 20;
+    std::string text;
+};
+
+TEST_F(PreviewRates, StatusLineShowsTheFrameSizeAndRatesNearTheCamerasRate) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    // The first tick measures from tick count 0: both rates start near 0.
+    ASSERT_TRUE(WaitForStatusTicks(3));
+    const StatusLine line = Status();
+    EXPECT_EQ(line.width, 320);
+    EXPECT_EQ(line.height, 240);
+    EXPECT_GT(line.captureFps, 0.6f * kRate);
+    EXPECT_LT(line.captureFps, 1.3f * kRate);
+    EXPECT_GT(line.displayFps, 0.5f * kRate);
+    EXPECT_LE(line.displayFps, line.captureFps + 2.0f);
+
+    // The exact text of the format, as the numbers print back.
+    char expected[256];
+    snprintf(expected, sizeof expected, "| Resolution:%d*%d | Display:%4.2f FPS | Capture:%4.2f FPS | Scale:%2.2f%% |",
+             line.width, line.height, line.displayFps, line.captureFps, line.scale);
+    EXPECT_EQ(StatusText(preview), expected);
+}
+
+class PreviewScale : public PreviewFixture {
+protected:
+    const char* Cameras() override {
+        text = SmallCamera(kFrameWidth, kFrameHeight, 5);
+        return text.c_str();
+    }
+    // Resizes the window so that the display area is `width` × `height`.
+    void SizeDisplay(int width, int height) {
+        HWND display = GetDlgItem(preview, IDC_DISPLAY);
+        RECT area = {};
+        GetWindowRect(display, &area);
+        MapWindowPoints(nullptr, preview, reinterpret_cast<POINT*>(&area), 2);
+        const SIZE window = WindowSize(preview);
+        const SIZE client = ClientSize(preview);
+        SetWindowPos(preview, nullptr, 0, 0, window.cx - client.cx + area.left + width,
+                     window.cy - client.cy + height + 25, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    static constexpr int kFrameWidth = 1600;
+    static constexpr int kFrameHeight = 1200;
+    std::string text;
+};
+
+TEST_F(PreviewScale, HalfTheFrameInBothDirectionsReadsAQuarter) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    SizeDisplay(kFrameWidth / 2, kFrameHeight / 2);
+    ASSERT_EQ(ClientSize(GetDlgItem(preview, IDC_DISPLAY)).cx, kFrameWidth / 2);
+    ASSERT_EQ(ClientSize(GetDlgItem(preview, IDC_DISPLAY)).cy, kFrameHeight / 2);
+    ASSERT_TRUE(WaitForStatusTicks(1));
+    EXPECT_NE(StatusText(preview).find("| Scale:25.00% |"), std::string::npos) << StatusText(preview);
+}
+
+class ZeroDisplay : public PreviewScale, public ::testing::WithParamInterface<SIZE> {};
+
+TEST_P(ZeroDisplay, ReadsTheWholeFrame) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    SetWindowPos(GetDlgItem(preview, IDC_DISPLAY), nullptr, 0, 0, GetParam().cx, GetParam().cy,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitForStatusTicks(1));
+    EXPECT_NE(StatusText(preview).find("| Scale:100.00% |"), std::string::npos) << StatusText(preview);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ZeroDisplay, ::testing::Values(SIZE{0, 300}, SIZE{300, 0}));
+
+// Counts the paints of the whole dialog: what invalidating all of it causes.
+class WholePaintCounter {
+public:
+    explicit WholePaintCounter(HWND dialog) : m_hDialog(dialog) {
+        s_pCounter = this;
+        m_pfnPrevious = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WholePaintCounter::Proc)));
+    }
+    ~WholePaintCounter() {
+        SetWindowLongPtrW(m_hDialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnPrevious));
+        s_pCounter = nullptr;
+    }
+    int count = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        WholePaintCounter* self = s_pCounter;
+        if (message == WM_PAINT) {
+            RECT update = {};
+            RECT client = {};
+            GetUpdateRect(window, &update, FALSE);
+            GetClientRect(window, &client);
+            if (EqualRect(&update, &client)) ++self->count;
+        }
+        return CallWindowProcW(self->m_pfnPrevious, window, message, wParam, lParam);
+    }
+    static WholePaintCounter* s_pCounter;
+    HWND m_hDialog;
+    WNDPROC m_pfnPrevious;
+};
+WholePaintCounter* WholePaintCounter::s_pCounter = nullptr;
+
+class PreviewFrameSize : public PreviewFixture {
+protected:
+    const char* Cameras() override {
+        text = SmallCamera(640, 480, 20);
+        return text.c_str();
+    }
+    std::string text;
+};
+
+TEST_F(PreviewFrameSize, AChangeOfFrameSizeRepaintsTheWholeDialogOnce) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    PumpFor(300);
+    WholePaintCounter paints(preview);
+    PumpFor(1000);
+    EXPECT_EQ(paints.count, 0) << "frames of the same size";
+
+    // Smaller frames than the camera's largest, as another resolution gives.
+    ASSERT_EQ(session.simcam.setFault(0, "oversize = 320x240"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return StatusText(preview).rfind("| Resolution:320*240 |", 0) == 0; }, 5000));
+    PumpFor(1000);
+    EXPECT_EQ(paints.count, 1);
+}
+
+class OversizeFrames : public PreviewFixture {
+protected:
+    const char* Cameras() override {
+        text = SmallCamera(320, 240, 20, "largest = 320x240\nresolution = 640x480\n");
+        return text.c_str();
+    }
+    std::string text;
+};
+
+TEST_F(OversizeFrames, AFrameBeyondTheAdvertisedLargestIsHandedBackUnprocessed) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    ASSERT_EQ(session.simcam.setFault(0, "oversize = 640x480"), 0);
+    PumpFor(500);  // frames already fetched may still be of the old size
+    const int processed = session.CameraCallCount("CameraImageProcess");
+    const int fetched = session.CameraCallCount("CameraReleaseImageBuffer");
+    PumpFor(1500);
+    EXPECT_EQ(session.CameraCallCount("CameraImageProcess"), processed);
+    EXPECT_GT(session.CameraCallCount("CameraReleaseImageBuffer"), fetched + 5);
+    ASSERT_TRUE(WaitForStatusTicks(1));
+    EXPECT_EQ(Status().width, 320) << "the size of the last frame that fitted";
+
+    ASSERT_EQ(session.simcam.setFault(0, "oversize = off"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return session.CameraCallCount("CameraImageProcess") > processed; }, 3000));
+}
+
+TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndStillAsksToClose) {
+    ShowPreview();
+    session.simcam.clearCallLog();
+    session.ClearNotifications();
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(session.CameraCalls(true), "");
+    EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    PumpFor(200);
+    EXPECT_EQ(session.CameraCalls(true), "");
+}
+
+TEST_F(PreviewWindow, RepeatedClosesCloseTheCameraOnceAndEachAsksToClose) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    session.ClearNotifications();
+    // The close box: WM_CLOSE, whose default processing issues the cancel command too.
+    PostMessageA(preview, WM_CLOSE, 0, 0);
+    PumpFor(500);
+    EXPECT_FALSE(IsWindowVisible(preview));
+    const int asked = session.NotificationCount(MSG_CLOSEDSREQ);
+    EXPECT_GE(asked, 2);
+    SendMessageA(preview, WM_COMMAND, IDCANCEL, 0);  // Escape
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), asked + 1);
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(session.CameraCallCount("CameraStop"), 1);
+    EXPECT_EQ(session.CameraCallCount("CameraUnInit"), 1);
+    EXPECT_EQ(session.CameraCallCount("CameraPlay"), 1);
+
+    // Nothing is left open: the camera opens again for the next enable.
+    session.simcam.clearCallLog();
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    EXPECT_NE(session.CameraCalls().find("CameraInit(") , std::string::npos);
+    EXPECT_EQ(session.CameraCalls().find("= -18"), std::string::npos) << session.CameraCalls();
+}
+
+struct OpenFailure {
+    const char* fault;
+    const char* message;
+};
+
+class PreviewOpenFailure : public PreviewFixture, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(PreviewOpenFailure, IsShownOverTheWindowAndClosesIt) {
+    ASSERT_EQ(session.simcam.setFault(0, GetParam().fault), 0);
+    ShowPreview();
+    session.ClearNotifications();
+    OwnedMessageBoxes boxes(preview);
+    ASSERT_TRUE(PumpUntil([&] { return session.NotificationCount(MSG_CLOSEDSREQ) > 0; }, 8000));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], GetParam().message);
+    EXPECT_FALSE(IsWindowVisible(preview));
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    const Names calls = session.CameraCallNames(true);
+    EXPECT_EQ(calls, (Names{"CameraEnumerateDevice", "CameraInit"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PreviewOpenFailure,
+    ::testing::Values(OpenFailure{"init_status = -18", "Vexelor VX-1280C is already Opened!"},
+                      OpenFailure{"init_status = -7", "Camera Vexelor VX-1280C initialize failed! Error Code:-7"}));
+
+TEST_F(PreviewWindow, CaptureAndEnterTellTheApplicationATransferIsReady) {
+    ShowPreview();
+    session.ClearNotifications();
+    SendMessageA(preview, WM_COMMAND, IDOK, 0);  // Enter, before the camera is open
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+    ASSERT_TRUE(WaitForStreaming());
+    Click(IDC_CAPTURE);
+    Click(IDC_CAPTURE);
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 3);
+    const ManagerNotification call = session.Notifications().back();
+    EXPECT_EQ(call.originId, 11u);
+    EXPECT_EQ(call.destinationId, 7u);
+    EXPECT_EQ(call.dg, DG_CONTROL);
+    EXPECT_EQ(call.dat, DAT_NULL);
+    EXPECT_TRUE(call.dataIsNull);
+    // State 6: a pending transfer can be reset, which leaves state 5.
+    TW_PENDINGXFERS pending = {};
+    EXPECT_EQ(session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+    EXPECT_TRUE(IsWindowVisible(preview));
+}
+
+}  // namespace
