@@ -221,30 +221,45 @@ bool DsmSession::Disable() {
     return true;
 }
 
-TW_UINT16 DsmSession::WaitForSourceMessage(DWORD timeoutMs) {
+bool DsmSession::PumpOne(DWORD waitMs) {
+    MSG message;
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+        return true;
+    }
+    if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return false;
+    }
+    TW_EVENT event = {&message, MSG_NULL};
+    const TW_UINT16 rc = CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+    if (rc != TWRC_DSEVENT) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (event.TWMessage == MSG_XFERREADY || event.TWMessage == MSG_CLOSEDSREQ) announced_ = event.TWMessage;
+    return true;
+}
+
+bool DsmSession::PumpMessages(DWORD durationMs, const std::function<bool()>& done) {
     const DWORD start = GetTickCount();
     SetTimer(window_, kPumpTimer, kPumpIntervalMs, nullptr);
-    TW_UINT16 announced = MSG_NULL;
-    while (announced == MSG_NULL) {
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs) break;
-        MSG message;
-        if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
-            continue;
-        }
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
+    bool finished = false;
+    for (;;) {
+        if (done && done()) {
+            finished = true;
             break;
         }
-        TW_EVENT event = {&message, MSG_NULL};
-        const TW_UINT16 rc = CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
-        if (rc != TWRC_DSEVENT) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (event.TWMessage == MSG_XFERREADY || event.TWMessage == MSG_CLOSEDSREQ) announced = event.TWMessage;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= durationMs || !PumpOne(durationMs - elapsed)) break;
     }
     KillTimer(window_, kPumpTimer);
+    return finished;
+}
+
+TW_UINT16 DsmSession::WaitForSourceMessage(DWORD timeoutMs) {
+    PumpMessages(timeoutMs, [this] { return announced_ != MSG_NULL; });
+    const TW_UINT16 announced = announced_;
+    announced_ = MSG_NULL;
     return announced;
 }

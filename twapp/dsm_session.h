@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -63,8 +64,13 @@ public:
 
     // Runs the message loop, handing every message to the source with
     // MSG_PROCESSEVENT, until the source announces MSG_XFERREADY or
-    // MSG_CLOSEDSREQ (returned) or `timeoutMs` passes (MSG_NULL).
+    // MSG_CLOSEDSREQ (returned) or `timeoutMs` passes (MSG_NULL). An
+    // announcement that came while PumpMessages ran is returned at once.
     TW_UINT16 WaitForSourceMessage(DWORD timeoutMs);
+    // Runs the same loop for `durationMs`, or until `done` says so; what the
+    // source announces meanwhile is kept for WaitForSourceMessage. False when
+    // the time ran out first.
+    bool PumpMessages(DWORD durationMs, const std::function<bool()>& done = {});
 
     // Raw calls: no bookkeeping, no status query.
     TW_UINT16 CallManager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
@@ -94,6 +100,9 @@ public:
     bool enabled() const { return enabled_; }
 
 private:
+    // One pass of the loop: waits up to `waitMs` for a message and hands it
+    // through the source; false on WM_QUIT.
+    bool PumpOne(DWORD waitMs);
     void RecordFailure(bool toManager, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 rc);
     void SetError(const std::string& error);
 
@@ -105,6 +114,7 @@ private:
     bool managerOpen_ = false;
     bool sourceOpen_ = false;
     bool enabled_ = false;
+    TW_UINT16 announced_ = MSG_NULL;
     TripletFailure lastFailure_;
     std::string lastError_;
 };

@@ -224,6 +224,7 @@ bool Acquire(DsmSession& session, const AcquireOptions& options, const NoteSink&
     note(std::string("source enabled") + (options.showUI ? " with its user interface" : " without user interface"));
 
     bool ok = WaitForTransferReady(session, options.timeoutMs, error);
+    if (ok && options.settleMs > 0) session.PumpMessages(options.settleMs);
     TW_IMAGEINFO info = {};
     if (ok) ok = ReadImageInfo(session, info, error);
     if (ok)

@@ -18,6 +18,9 @@ struct AcquireOptions {
     TransferMechanism mechanism = TransferMechanism::Native;
     bool showUI = true;
     DWORD timeoutMs = 60000;
+    // Message-loop time between MSG_XFERREADY and the transfer, for a source
+    // that still prepares the image from its own window messages then.
+    DWORD settleMs = 0;
 };
 
 // Progress and warnings on the way, one line each.

@@ -21,7 +21,8 @@ const char kUsage[] =
     "usage: twapp list\n"
     "       twapp identity [--source NAME]\n"
     "       twapp caps [--source NAME]\n"
-    "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--source NAME] [--timeout-ms N]\n";
+    "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--source NAME] [--timeout-ms N]\n"
+    "                     [--settle-ms N]\n";
 
 struct Options {
     std::string command;
@@ -35,11 +36,13 @@ int Usage(const char* problem) {
     return kExitUsage;
 }
 
-bool ParseTimeout(const char* text, DWORD& timeoutMs) {
+// Milliseconds, at most a day; zero only where `allowZero`.
+bool ParseMilliseconds(const char* text, bool allowZero, DWORD& ms) {
     char* end = nullptr;
     const unsigned long value = strtoul(text, &end, 10);
-    if (end == text || *end != '\0' || text[0] == '-' || value == 0 || value > 24ul * 3600 * 1000) return false;
-    timeoutMs = static_cast<DWORD>(value);
+    if (end == text || *end != '\0' || text[0] == '-' || (value == 0 && !allowZero) || value > 24ul * 3600 * 1000)
+        return false;
+    ms = static_cast<DWORD>(value);
     return true;
 }
 
@@ -61,7 +64,9 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         } else if (arg == "--mech" && hasValue && acquire) {
             if (!ParseMechanism(argv[++i], options.acquire.mechanism)) return "unknown transfer mechanism";
         } else if (arg == "--timeout-ms" && hasValue && acquire) {
-            if (!ParseTimeout(argv[++i], options.acquire.timeoutMs)) return "bad --timeout-ms value";
+            if (!ParseMilliseconds(argv[++i], false, options.acquire.timeoutMs)) return "bad --timeout-ms value";
+        } else if (arg == "--settle-ms" && hasValue && acquire) {
+            if (!ParseMilliseconds(argv[++i], true, options.acquire.settleMs)) return "bad --settle-ms value";
         } else if (arg == "--no-ui" && acquire) {
             options.acquire.showUI = false;
         } else {

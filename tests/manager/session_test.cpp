@@ -2,10 +2,13 @@
 // received through wine's own Data Source Manager.
 #include "image_transfer.h"
 #include "manager_fixture.h"
+#include "stand_in.h"
 
 namespace {
 
 constexpr DWORD kAnnounceTimeoutMs = 10000;
+constexpr DWORD kCameraStartMs = 5000;
+constexpr DWORD kSettleMs = 1000;
 
 using ManagerSession = ManagerTest;
 
@@ -61,6 +64,8 @@ TEST_F(ManagerSession, DisablingDuringTransferReturnsToOpen) {
     ASSERT_NO_FATAL_FAILURE(OpenOurSource());
     ASSERT_TRUE(session.Enable(false)) << session.lastError();
     ASSERT_EQ(session.WaitForSourceMessage(kAnnounceTimeoutMs), MSG_XFERREADY);
+    // The hidden preview window starts the camera from its own messages.
+    ASSERT_TRUE(session.PumpMessages(kCameraStartMs, [] { return StandInCalls("CameraPlay") > 0; }));
     std::string error;
     const std::string path = TempImagePath("manager-disable.bmp");
     ASSERT_TRUE(TransferNative(session, path, &error)) << error;  // state 7
@@ -83,6 +88,9 @@ TEST_P(ManagerAcquisition, WritesTheCameraFrameAsBitmap) {
     options.mechanism = GetParam();
     options.showUI = false;
     options.timeoutMs = kAnnounceTimeoutMs;
+    // The hidden preview window opens the camera from its own timer, after
+    // the source has announced the transfer.
+    options.settleMs = kSettleMs;
     std::string error;
     ASSERT_TRUE(Acquire(session, options, [](const std::string&) {}, &error)) << error;
     EXPECT_FALSE(session.enabled());
