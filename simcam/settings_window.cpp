@@ -122,8 +122,9 @@ void ShowTab(SettingsState* state, int tab) {
 bool BuildWindow(HWND window, SettingsState* state) {
     RECT client;
     GetClientRect(window, &client);
-    state->tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 6, 6,
-                                 client.right - 12, client.bottom - 12, window,
+    // Several rows of tabs, so that every tab can be clicked.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_MULTILINE;
+    state->tab = CreateWindowExA(0, WC_TABCONTROLA, "", style, 6, 6, client.right - 12, client.bottom - 12, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSettingsTabId)), LibraryModule(),
                                  nullptr);
     if (state->tab == nullptr) return false;
