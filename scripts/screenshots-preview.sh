@@ -8,6 +8,7 @@
 # language runs under the matching locale, and with a dialog font that has
 # the glyphs.
 set -eu
+export WINEARCH="${WINEARCH:-win32}"  # the 32-bit source runs in a pure 32-bit prefix
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win32}" && pwd)

@@ -22,6 +22,7 @@
 # WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" (as the tests do), so that an
 # override from the environment cannot shadow the prefix's own.
 set -eu
+export WINEARCH="${WINEARCH:-win32}"  # the 32-bit source runs in a pure 32-bit prefix
 
 usage() {
   sed -n '/^# usage:/,/^# Processes/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
