@@ -52,6 +52,29 @@ TEST_F(Enabling, OneCameraOpensThePreviewWithoutTheSelectionDialog) {
     EXPECT_STREQ(caption, kDefaultCameraName);
 }
 
+TEST_F(Enabling, EnterInThePreviewReachesItThroughTheApplicationsEvents) {
+    Start(nullptr);
+    ASSERT_EQ(session.Enable(true), TWRC_SUCCESS);
+    HWND preview = FindPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    session.ClearNotifications();
+    MSG key = {};
+    key.hwnd = preview;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_RETURN;
+    TW_EVENT event = {};
+    event.pEvent = &key;
+    event.TWMessage = MSG_PROCESSEVENT;
+    EXPECT_EQ(session.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_DSEVENT);
+    EXPECT_EQ(event.TWMessage, MSG_NULL);
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+
+    // Once the window is gone, no event is the source's.
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    event.TWMessage = MSG_PROCESSEVENT;
+    EXPECT_EQ(session.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
+}
+
 TEST_F(Enabling, CancelInTheSelectionOfThreeFailsInStateFour) {
     const std::string cameras = ThreeCameras();
     Start(cameras.c_str());

@@ -43,8 +43,10 @@ TEST_F(UserInterface, OneCameraOpensItsPreviewWithoutAskingTheUser) {
     EXPECT_EQ(FakePreviewEvents(), (Events{"new Only", "create 1132", "show"}));
     EXPECT_EQ(FakePreviewParent(), kParent);
     EXPECT_EQ(context().hParent, kParent);
-    EXPECT_NE(context().previewWin, nullptr);
+    ASSERT_NE(context().previewWin, nullptr);
     EXPECT_EQ(context().state, kStateEnabled);
+    // The application's events reach the window's keyboard handling.
+    EXPECT_EQ(context().hDialogWnd, context().previewWin->hwnd);
 }
 
 class PreviewTemplate : public UserInterface, public ::testing::WithParamInterface<std::pair<int, int>> {
@@ -192,6 +194,7 @@ TEST_P(DisableInState, ClosesTheWindowBeforeDeletingItAndReturnsToFour) {
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     EXPECT_EQ(context().state, kStateOpen);
     EXPECT_EQ(context().previewWin, nullptr);
+    EXPECT_EQ(context().hDialogWnd, nullptr);
     EXPECT_EQ(LiveFakePreviews(), 0);
     EXPECT_EQ(FakePreviewEvents().back(), "delete");
     EXPECT_EQ(context().appIdentity.Id, appId);

@@ -218,6 +218,18 @@ TEST_F(OversizeFrames, AFrameBeyondTheAdvertisedLargestIsHandedBackUnprocessed) 
     EXPECT_TRUE(PumpUntil([&] { return session.CameraCallCount("CameraImageProcess") > processed; }, 3000));
 }
 
+TEST_F(PreviewRates, ASecondWindowCountsItsDisplayedFramesFromZero) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    ASSERT_TRUE(WaitForStatusTicks(2));
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    // The first tick measures from tick count 0, over the whole uptime: close to 0, never below.
+    EXPECT_EQ(StatusText(preview).find("Display:-"), std::string::npos) << StatusText(preview);
+    EXPECT_GE(Status().displayFps, 0.0f);
+}
+
 TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndStillAsksToClose) {
     ShowPreview();
     session.simcam.clearCallLog();
