@@ -45,8 +45,8 @@ std::string TempImagePath(const char* name) {
     return path;
 }
 
-void ExpectNoDismissedDialogs(DialogWatch& dialogs) {
-    for (const std::string& text : dialogs.Dismissed()) ADD_FAILURE() << "unexpected dialog closed: " << text;
+void ExpectNoUnexpectedDialogs(UnexpectedDialogs& dialogs) {
+    for (const std::string& text : dialogs.Closed()) ADD_FAILURE() << "unexpected dialog closed: " << text;
 }
 
 void ManagerTest::SetUp() {
@@ -56,7 +56,7 @@ void ManagerTest::SetUp() {
     ASSERT_TRUE(session.OpenManager()) << session.lastError();
 }
 
-void ManagerTest::TearDown() { ExpectNoDismissedDialogs(dialogs); }
+void ManagerTest::TearDown() { ExpectNoUnexpectedDialogs(dialogs); }
 
 void ManagerTest::OpenOurSource() {
     std::vector<TW_IDENTITY> sources;

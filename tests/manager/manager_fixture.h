@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_watch.h"
 #include "dsm_session.h"
+#include "unexpected_dialogs.h"
 
 constexpr char kOurFamily[] = "Vexelor TWAIN Platform";
 // The stand-in library's camera when it is given no configuration.
@@ -38,8 +38,8 @@ bool ReadBmpFacts(const std::string& path, BmpFacts& facts);
 // A file name in the temporary folder, removed first.
 std::string TempImagePath(const char* name);
 
-// Fails the running test once for each dialog the watch had to close.
-void ExpectNoDismissedDialogs(DialogWatch& dialogs);
+// Fails the running test once for each dialog the watcher had to close.
+void ExpectNoUnexpectedDialogs(UnexpectedDialogs& dialogs);
 
 // The registry as the installation writes it, a loaded manager opened with
 // the session's window; the session winds everything down at the end, and
@@ -51,6 +51,6 @@ protected:
     // Lists the sources and opens ours as listed (state 4).
     void OpenOurSource();
 
-    DialogWatch dialogs;  // declared first: it outlives the session
+    UnexpectedDialogs dialogs;  // declared first: it outlives the session
     DsmSession session;
 };

@@ -38,11 +38,11 @@ void WriteInstallWithoutCompany() {
 class ManagerRegistry : public ::testing::Test {
 protected:
     void TearDown() override {
-        ExpectNoDismissedDialogs(dialogs);
+        ExpectNoUnexpectedDialogs(dialogs);
         WriteDefaultInstall();
     }
 
-    DialogWatch dialogs;
+    UnexpectedDialogs dialogs;
 };
 
 TEST_F(ManagerRegistry, InstalledSourceIsListedUnderItsCamerasName) {
