@@ -9,8 +9,7 @@ constexpr int kCallLogCapacity = 8192;
 
 // Records a call of `entry` that answered `status`; the arguments are
 // formatted with printf's `format`.
-void RecordCall(SimEntryIndex entry, int status, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void RecordCall(SimEntryIndex entry, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The log as text, one call per line, each ending in '\n'. The calls of the
 // frame loop (get, process, overlay, display, release, statistics) are left

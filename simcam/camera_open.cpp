@@ -62,8 +62,7 @@ bool ReserveMemory(SimCamera* camera, FrameSize sides) {
 }  // namespace
 
 bool FitsCapacity(const SimCamera& camera, FrameSize size) {
-    return size.width <= 2 * camera.capacity.width &&
-           static_cast<size_t>(size.width) * size.height <= camera.slotBytes;
+    return size.width <= 2 * camera.capacity.width && static_cast<size_t>(size.width) * size.height <= camera.slotBytes;
 }
 
 bool IsOpenAnywhere(const SimCamera& camera) {

@@ -148,7 +148,8 @@ int PlayCamera(int handle) {
     if (IsRemoved(*camera)) {
         result = SIMCAM_STATUS_DEVICE_LOST;
     } else if (camera->producer == nullptr) {
-        ProducerStart* start = new (std::nothrow) ProducerStart{camera, handle, nullptr, 1000.0 / camera->config.frameRate};
+        ProducerStart* start =
+            new (std::nothrow) ProducerStart{camera, handle, nullptr, 1000.0 / camera->config.frameRate};
         HANDLE stop = start ? CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr;
         HANDLE thread = nullptr;
         if (stop != nullptr) {

@@ -15,7 +15,7 @@ void EnsureLibraryLoaded();
 void LockLibraryShared();
 void UnlockLibraryShared();
 
-int CameraCount();           // library lock held
+int CameraCount();               // library lock held
 SimCamera* CameraAt(int index);  // any index below kMaxCameras
 // The configured camera with this serial number; library lock held.
 SimCamera* FindCameraBySerial(const char* serial);

@@ -29,8 +29,8 @@ void LayOutRows(RawPainter* painter, int width, int exposure) {
     painter->exposure = exposure;
 }
 
-void PaintCode(RawPainter* painter, uint8_t* raw, int width, int height, uint32_t sequence, int x0, int x1,
-               int y0, int y1) {
+void PaintCode(RawPainter* painter, uint8_t* raw, int width, int height, uint32_t sequence, int x0, int x1, int y0,
+               int y1) {
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = raw + static_cast<size_t>(y) * width;
         for (int x = x0; x < x1; ++x)

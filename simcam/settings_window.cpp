@@ -14,8 +14,8 @@ const char kWindowClass[] = "VXCAMSDK.SimCam.Settings";
 const char kPanelClass[] = "VXCAMSDK.SimCam.SettingsPage";
 constexpr UINT kSelectPageMessage = WM_APP + 1;
 constexpr UINT kDestroyMessage = WM_APP + 2;
-const char* const kPageNames[kSettingsPageCount] = {"Exposure", "Color",   "LUT",     "Transform", "Video",
-                                                    "Resolution", "IO", "Trigger", "Overlay"};
+const char* const kPageNames[kSettingsPageCount] = {"Exposure",   "Color", "LUT",     "Transform", "Video",
+                                                    "Resolution", "IO",    "Trigger", "Overlay"};
 
 struct SettingsState {
     SettingsContent content;
@@ -28,13 +28,16 @@ struct SettingsState {
     bool* adopted = nullptr;  // set when the window takes the state over
 };
 
-SettingsState* StateOf(HWND window) { return reinterpret_cast<SettingsState*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+SettingsState* StateOf(HWND window) {
+    return reinterpret_cast<SettingsState*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
 HWND AddControl(HWND panel, const char* type, const char* text, DWORD style, int x, int y, int width, int height,
                 int id) {
     HWND control = CreateWindowExA(0, type, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, panel,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), LibraryModule(), nullptr);
-    if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    if (control != nullptr)
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return control;
 }
 
@@ -45,7 +48,8 @@ void ShowExposure(SettingsState* state, int exposure) {
 }
 
 void BuildExposurePage(SettingsState* state, HWND panel) {
-    AddControl(panel, "STATIC", "Brightness of the image, in percent of the standard exposure.", 0, 10, 10, 320, 20, -1);
+    AddControl(panel, "STATIC", "Brightness of the image, in percent of the standard exposure.", 0, 10, 10, 320, 20,
+               -1);
     HWND slider = AddControl(panel, TRACKBAR_CLASSA, "", WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS, 10, 40, 300, 30,
                              kExposureSliderId);
     SendMessageA(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kMinExposure, kMaxExposure));
@@ -79,8 +83,8 @@ void BuildResolutionPage(SettingsState* state, HWND panel) {
 }
 
 void BuildOverlayPage(SettingsState* state, HWND panel) {
-    HWND check = AddControl(panel, "BUTTON", "Cross line", WS_TABSTOP | BS_AUTOCHECKBOX, 10, 10, 200, 20,
-                            kCrossLineCheckId);
+    HWND check =
+        AddControl(panel, "BUTTON", "Cross line", WS_TABSTOP | BS_AUTOCHECKBOX, 10, 10, 200, 20, kCrossLineCheckId);
     SendMessageA(check, BM_SETCHECK, state->content.crossLine ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
@@ -124,9 +128,9 @@ bool BuildWindow(HWND window, SettingsState* state) {
     GetClientRect(window, &client);
     // Several rows of tabs, so that every tab can be clicked.
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_MULTILINE;
-    state->tab = CreateWindowExA(0, WC_TABCONTROLA, "", style, 6, 6, client.right - 12, client.bottom - 12, window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSettingsTabId)), LibraryModule(),
-                                 nullptr);
+    state->tab =
+        CreateWindowExA(0, WC_TABCONTROLA, "", style, 6, 6, client.right - 12, client.bottom - 12, window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSettingsTabId)), LibraryModule(), nullptr);
     if (state->tab == nullptr) return false;
     SendMessageA(state->tab, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     for (int page = 0; page < kSettingsPageCount; ++page) {

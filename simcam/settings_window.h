@@ -12,16 +12,7 @@
 #include <cstdint>
 
 #include "sim_config.h"
-
-constexpr int kSettingsPageCount = 9;
-
-// Control identifiers, for tests that drive the window as a user would.
-constexpr int kSettingsTabId = 10;
-constexpr int SettingsPanelId(int page) { return 1000 + page; }  // child of the tab control
-constexpr int kExposureSliderId = 2000;
-constexpr int kExposureValueId = 2001;
-constexpr int kResolutionListId = 2500;
-constexpr int kCrossLineCheckId = 2800;
+#include "simcam_test_api.h"
 
 // What the window shows of its camera when it is built.
 struct SettingsContent {

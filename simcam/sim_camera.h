@@ -59,7 +59,7 @@ struct SimCamera {
     size_t slotBytes = 0;
     FrameSize capacity;  // largest frame sides the memory was sized for
     uint8_t* painterMemory = nullptr;
-    RawPainter painter;  // the producer thread's alone
+    RawPainter painter;                // the producer thread's alone
     SRWLOCK paintLock = SRWLOCK_INIT;  // guards paintMemory while a frame is painted on screen
     uint8_t* paintMemory = nullptr;
     size_t paintBytes = 0;

@@ -103,8 +103,8 @@ bool ReadText(const char* text, char (&field)[N]) {
 // Serial numbers name kernel objects: letters, digits, '.', '-' and '_' only.
 bool ReadSerial(const char* text, char (&field)[32]) {
     for (const char* p = text; *p != '\0'; ++p) {
-        bool allowed = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
-                       *p == '.' || *p == '-' || *p == '_';
+        bool allowed = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '.' ||
+                       *p == '-' || *p == '_';
         if (!allowed) return false;
     }
     return ReadText(text, field);
@@ -172,7 +172,8 @@ int FinishCamera(const SimConfig& config, int index, const SectionState& state) 
     const CameraConfig& camera = config.cameras[index];
     if (camera.defaultResolution >= camera.resolutionCount) return state.defaultLine;
     for (int i = 0; i < index; ++i)
-        if (Equals(config.cameras[i].serial, camera.serial)) return state.serialLine ? state.serialLine : state.headerLine;
+        if (Equals(config.cameras[i].serial, camera.serial))
+            return state.serialLine ? state.serialLine : state.headerLine;
     return 0;
 }
 

@@ -52,7 +52,7 @@ struct CameraConfig {
     ResolutionConfig resolutions[kMaxResolutions];
     int resolutionCount = 0;
     int defaultResolution = 0;
-    FrameSize largest;  // 0 x 0: the largest of the resolutions
+    FrameSize largest;   // 0 x 0: the largest of the resolutions
     int exposure = 100;  // percent
     bool crossLine = true;
     CameraFaults faults;

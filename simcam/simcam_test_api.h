@@ -25,6 +25,17 @@ using PfnSimCamCallLog = int(__stdcall*)(char* buffer, int size, int withFrameCa
 using PfnSimCamCallCount = int(__stdcall*)(const char* name);
 using PfnSimCamClearCallLog = void(__stdcall*)();
 
+// Control identifiers of the settings window, for tests that drive it as a
+// user would. The window is found by its title; its tab control is a child
+// of it, and each page's panel a child of the tab control.
+constexpr int kSettingsPageCount = 9;
+constexpr int kSettingsTabId = 10;
+constexpr int SettingsPanelId(int page) { return 1000 + page; }
+constexpr int kExposureSliderId = 2000;  // trackbar, 25 to 200 percent
+constexpr int kExposureValueId = 2001;   // "Exposure: 100 %"
+constexpr int kResolutionListId = 2500;  // list box, one line per resolution
+constexpr int kCrossLineCheckId = 2800;  // check box "Cross line"
+
 struct SimCamTestApi {
     PfnSimCamConfigure configure = nullptr;
     PfnSimCamSetFault setFault = nullptr;

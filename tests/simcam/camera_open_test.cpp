@@ -152,11 +152,12 @@ protected:
         std::string command = "\"" + program + "\" " + serial + " " + ready + " " + quit;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &m_process))
+        ASSERT_TRUE(CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &m_process))
             << GetLastError();
         HANDLE waits[2] = {m_ready, m_process.hProcess};
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, waits, FALSE, 30000)) << "the helper did not open the camera";
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, waits, FALSE, 30000))
+            << "the helper did not open the camera";
     }
 
     void EndHolder() {

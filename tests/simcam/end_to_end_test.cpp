@@ -20,10 +20,10 @@ protected:
 
     void SetUp() override {
         SimCamFixture::SetUp();
-        preview = CreateWindowExA(0, "STATIC", "Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 560,
-                                  nullptr, nullptr, nullptr, nullptr);
-        display = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, preview, nullptr, nullptr,
-                                  nullptr);
+        preview = CreateWindowExA(0, "STATIC", "Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 560, nullptr,
+                                  nullptr, nullptr, nullptr);
+        display =
+            CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, preview, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, display);
     }
 

@@ -115,11 +115,11 @@ TEST_P(WaitEnders, EndAPendingWaitPromptly) {
     EXPECT_LT(returnedAfter, endedAt + 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, WaitEnders,
-                         ::testing::Values(WaitEnder{"Stop", [](int h) { return CameraStop(h); }, CAMERA_STATUS_TIMEOUT},
-                                           WaitEnder{"UnInit", [](int h) { return CameraUnInit(h); },
-                                                     SIMCAM_STATUS_INVALID_HANDLE}),
-                         [](const ::testing::TestParamInfo<WaitEnder>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, WaitEnders,
+    ::testing::Values(WaitEnder{"Stop", [](int h) { return CameraStop(h); }, CAMERA_STATUS_TIMEOUT},
+                      WaitEnder{"UnInit", [](int h) { return CameraUnInit(h); }, SIMCAM_STATUS_INVALID_HANDLE}),
+    [](const ::testing::TestParamInfo<WaitEnder>& info) { return std::string(info.param.name); });
 
 TEST_F(StreamTest, StoppedCameraAnswersAtOnceAndPlaysAgain) {
     int handle = OpenAndPlay();
@@ -209,12 +209,11 @@ TEST_P(Resolutions, ReportPairsAndDeliverThePreferredSize) {
     EXPECT_TRUE(frame.reading.valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstCamera, Resolutions,
-    ::testing::Values(ResolutionCase{0, {{640, 480}, {0, 0}, {0, 0}}, 640, 480},
-                      ResolutionCase{1, {{320, 240}, {0, 0}, {0, 0}}, 320, 240},
-                      ResolutionCase{2, {{640, 480}, {320, 240}, {0, 0}}, 320, 240},
-                      ResolutionCase{3, {{640, 480}, {0, 0}, {400, 300}}, 400, 300}));
+INSTANTIATE_TEST_SUITE_P(FirstCamera, Resolutions,
+                         ::testing::Values(ResolutionCase{0, {{640, 480}, {0, 0}, {0, 0}}, 640, 480},
+                                           ResolutionCase{1, {{320, 240}, {0, 0}, {0, 0}}, 320, 240},
+                                           ResolutionCase{2, {{640, 480}, {320, 240}, {0, 0}}, 320, 240},
+                                           ResolutionCase{3, {{640, 480}, {0, 0}, {400, 300}}, 400, 300}));
 
 // The capture thread and the application's thread call at the same time.
 TEST_F(StreamTest, ConcurrentReadersAndControlsStayConsistent) {

@@ -9,20 +9,34 @@
 namespace {
 
 const std::set<std::string>& Simulated() {
-    static const std::set<std::string> names = {
-        "CameraSdkInit", "CameraEnumerateDevice", "CameraIsOpened", "CameraInit", "CameraUnInit",
-        "CameraGetCapability", "CameraDisplayInit", "CameraSetDisplaySize", "CameraSetTriggerMode",
-        "CameraCreateSettingPage", "CameraSetActiveSettingSubPage", "CameraShowSettingPage", "CameraPlay",
-        "CameraStop", "CameraGetImageBuffer", "CameraImageProcess", "CameraImageOverlay", "CameraDisplayRGB24",
-        "CameraReleaseImageBuffer", "CameraGetImageResolution", "CameraGetFrameStatistic"};
+    static const std::set<std::string> names = {"CameraSdkInit",
+                                                "CameraEnumerateDevice",
+                                                "CameraIsOpened",
+                                                "CameraInit",
+                                                "CameraUnInit",
+                                                "CameraGetCapability",
+                                                "CameraDisplayInit",
+                                                "CameraSetDisplaySize",
+                                                "CameraSetTriggerMode",
+                                                "CameraCreateSettingPage",
+                                                "CameraSetActiveSettingSubPage",
+                                                "CameraShowSettingPage",
+                                                "CameraPlay",
+                                                "CameraStop",
+                                                "CameraGetImageBuffer",
+                                                "CameraImageProcess",
+                                                "CameraImageOverlay",
+                                                "CameraDisplayRGB24",
+                                                "CameraReleaseImageBuffer",
+                                                "CameraGetImageResolution",
+                                                "CameraGetFrameStatistic"};
     return names;
 }
 
 using ExportsTest = SimCamFixture;
 
 TEST_F(ExportsTest, EveryNameOfTheListResolves) {
-    for (int i = 0; i < kCameraEntryCount; ++i)
-        EXPECT_NE(nullptr, g_CameraLibrary.entries[i]) << g_CameraEntryNames[i];
+    for (int i = 0; i < kCameraEntryCount; ++i) EXPECT_NE(nullptr, g_CameraLibrary.entries[i]) << g_CameraEntryNames[i];
     EXPECT_NE(nullptr, GetProcAddress(SimCamModule(), "_CameraSetBayerDecAlgorithm@12"));
     EXPECT_EQ(nullptr, GetProcAddress(SimCamModule(), "CameraSetBayerDecAlgorithm"));
 }
@@ -77,7 +91,8 @@ TEST_F(ExportsTest, CallLogNamesCallsArgumentsAndResults) {
         "CameraUnInit(1) = -2\n";
     EXPECT_EQ(expected, CallLog());
     std::string all = CallLog(true);
-    EXPECT_NE(std::string::npos, all.find("CameraGetImageBuffer(1, p, p, 2000) = 0\nCameraReleaseImageBuffer(1, p) = 0\n"))
+    EXPECT_NE(std::string::npos,
+              all.find("CameraGetImageBuffer(1, p, p, 2000) = 0\nCameraReleaseImageBuffer(1, p) = 0\n"))
         << all;
     EXPECT_EQ(1, SimCam().callCount("CameraGetImageBuffer"));
     EXPECT_EQ(2, SimCam().callCount("CameraUnInit"));

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     using Init = int(__stdcall*)(CameraDevInfo*, int, int, int*);
     using UnInit = int(__stdcall*)(int);
     using Configure = int(__stdcall*)(const char*);
-    auto configure = reinterpret_cast<Configure>(reinterpret_cast<void (*)()>(GetProcAddress(library, "SimCamConfigure")));
+    auto configure =
+        reinterpret_cast<Configure>(reinterpret_cast<void (*)()>(GetProcAddress(library, "SimCamConfigure")));
     auto init = reinterpret_cast<Init>(reinterpret_cast<void (*)()>(GetProcAddress(library, "CameraInit")));
     auto uninit = reinterpret_cast<UnInit>(reinterpret_cast<void (*)()>(GetProcAddress(library, "CameraUnInit")));
     if (init == nullptr || uninit == nullptr || configure == nullptr) return 4;

@@ -47,7 +47,8 @@ TEST_P(PatternSizes, ReadsTheSequenceNumberBack) {
     const int stride = (3 * size.width + 3) & ~3;
     for (uint32_t sequence : {0u, 1u, 2u, 0x80000001u, 0xFFFFFFFFu, 123456789u}) {
         std::vector<uint8_t> pixels = IdealBgrBottomUp(size.width, size.height, sequence, stride);
-        test_pattern::Reading reading = test_pattern::Read(pixels.data(), size.width, size.height, stride, Layout::BgrBottomUp);
+        test_pattern::Reading reading =
+            test_pattern::Read(pixels.data(), size.width, size.height, stride, Layout::BgrBottomUp);
         ASSERT_TRUE(reading.valid) << sequence;
         EXPECT_EQ(sequence, reading.sequence);
         EXPECT_TRUE(reading.rowsInOrder);
@@ -102,7 +103,8 @@ TEST_P(PatternSizes, ProcessedRawFrameIsThePattern) {
                 mismatches += memcmp(&bgr[(static_cast<size_t>(size.height - 1 - y) * size.width + x) * 3],
                                      &ideal[(static_cast<size_t>(size.height - 1 - y) * size.width + x) * 3], 3) != 0;
         EXPECT_EQ(0, mismatches) << sequence;
-        test_pattern::Reading reading = test_pattern::Read(bgr.data(), size.width, size.height, 3 * size.width, Layout::BgrBottomUp);
+        test_pattern::Reading reading =
+            test_pattern::Read(bgr.data(), size.width, size.height, 3 * size.width, Layout::BgrBottomUp);
         EXPECT_TRUE(reading.valid && reading.rowsInOrder && reading.channelsInOrder);
         EXPECT_EQ(sequence, reading.sequence);
     }
@@ -144,7 +146,8 @@ TEST(Pattern, RefusesWhatIsNotThePattern) {
     // Mirrored left to right, the markers are not where they belong.
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 320; ++x)
-            std::swap_ranges(&pixels[y * 1920 + 3 * x], &pixels[y * 1920 + 3 * x + 3], &pixels[y * 1920 + 3 * (639 - x)]);
+            std::swap_ranges(&pixels[y * 1920 + 3 * x], &pixels[y * 1920 + 3 * x + 3],
+                             &pixels[y * 1920 + 3 * (639 - x)]);
     EXPECT_FALSE(test_pattern::Read(pixels.data(), 640, 480, 1920, Layout::BgrBottomUp).valid);
 }
 
@@ -154,7 +157,8 @@ TEST(Pattern, CrossLineIsSeenOnlyWhereItIsDrawn) {
     EXPECT_FALSE(test_pattern::HasCrossLine(pixels.data(), width, height, stride, Layout::BgrBottomUp));
     for (int y = 0; y < height; ++y) {
         uint8_t* p = &pixels[y * stride + 3 * (width / 2)];
-        p[0] = test_pattern::kCrossLineColour.b, p[1] = test_pattern::kCrossLineColour.g, p[2] = test_pattern::kCrossLineColour.r;
+        p[0] = test_pattern::kCrossLineColour.b, p[1] = test_pattern::kCrossLineColour.g,
+        p[2] = test_pattern::kCrossLineColour.r;
     }
     EXPECT_TRUE(test_pattern::HasCrossLine(pixels.data(), width, height, stride, Layout::BgrBottomUp));
     EXPECT_FALSE(test_pattern::HasCrossLine(pixels.data(), width, height, stride, Layout::RgbTopDown));

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "simcam/settings_window.h"
 #include "simcam_fixture.h"
 #include "window_driver.h"
 
@@ -70,7 +69,8 @@ TEST_P(SettingsPages, WindowHasTheTitleTheOwnerAndThePagesOfTheMask) {
     EXPECT_FALSE(IsWindowVisible(settings));
     EXPECT_EQ(GetParam().tabs, TabNames(settings));
     char logged[128];
-    snprintf(logged, sizeof logged, "CameraCreateSettingPage(1, hwnd, \"[Test camera A]Camera settings\", null, null, 0x%08X) = 0",
+    snprintf(logged, sizeof logged,
+             "CameraCreateSettingPage(1, hwnd, \"[Test camera A]Camera settings\", null, null, 0x%08X) = 0",
              GetParam().mask);
     EXPECT_NE(std::string::npos, CallLog().find(logged)) << CallLog();
 }
@@ -78,8 +78,7 @@ TEST_P(SettingsPages, WindowHasTheTitleTheOwnerAndThePagesOfTheMask) {
 INSTANTIATE_TEST_SUITE_P(
     Masks, SettingsPages,
     ::testing::Values(
-        MaskCase{kSourceMask,
-                 {"Exposure", "Color", "LUT", "Transform", "Video", "Resolution", "IO", "Overlay"}},
+        MaskCase{kSourceMask, {"Exposure", "Color", "LUT", "Transform", "Video", "Resolution", "IO", "Overlay"}},
         MaskCase{0x1FF, {"Exposure", "Color", "LUT", "Transform", "Video", "Resolution", "IO", "Trigger", "Overlay"}},
         MaskCase{0x121, {"Exposure", "Resolution", "Overlay"}}, MaskCase{0, {}}));
 
@@ -152,7 +151,8 @@ TEST_F(SettingsWindowTest, OverlayPageSwitchesTheCrossLine) {
         Pump();
         ProcessedFrame frame = TakeProcessedFrame(handle, 2000, true);
         ASSERT_EQ(0, frame.status);
-        EXPECT_EQ(expected, test_pattern::HasCrossLine(frame.bgr.data(), 640, 480, 1920, test_pattern::Layout::BgrBottomUp));
+        EXPECT_EQ(expected,
+                  test_pattern::HasCrossLine(frame.bgr.data(), 640, 480, 1920, test_pattern::Layout::BgrBottomUp));
     }
 }
 
@@ -181,8 +181,8 @@ TEST_F(SettingsWindowTest, ExposurePageChangesTheBrightness) {
         ASSERT_EQ(0, frame.status);
         EXPECT_TRUE(frame.reading.valid);
         int cell = test_pattern::CellSize(640);
-        test_pattern::Rgb white = test_pattern::ReadPixel(frame.bgr.data(), 480, 1920, test_pattern::Layout::BgrBottomUp,
-                                                          33 * cell + cell / 2, cell / 2);
+        test_pattern::Rgb white = test_pattern::ReadPixel(
+            frame.bgr.data(), 480, 1920, test_pattern::Layout::BgrBottomUp, 33 * cell + cell / 2, cell / 2);
         EXPECT_EQ(step.white, white.g) << step.label;
     }
 }
@@ -212,7 +212,8 @@ TEST_P(Display, PaintsTheFrameScaledIntoTheWindow) {
     std::string config = "[camera]\nserial = D\nframe_rate = 50\nresolution = " + std::to_string(GetParam()) + "x480\n";
     ASSERT_EQ(0, SimCam().configure(config.c_str()));
     ShowWindow(owner, SW_SHOW);
-    HWND display = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 160, 120, owner, nullptr, nullptr, nullptr);
+    HWND display =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 160, 120, owner, nullptr, nullptr, nullptr);
     Pump();
     handle = OpenAndPlay();
     ASSERT_EQ(0, CameraDisplayInit(handle, display));

@@ -29,7 +29,8 @@ void LoadOnce() {
     g_module = LoadLibraryA("VXCAMSDK.dll");
     ASSERT_NE(nullptr, g_module) << "VXCAMSDK.dll not found, error " << GetLastError();
     g_CameraLibrary.hModule = g_module;
-    for (int i = 0; i < kCameraEntryCount; ++i) g_CameraLibrary.entries[i] = GetProcAddress(g_module, g_CameraEntryNames[i]);
+    for (int i = 0; i < kCameraEntryCount; ++i)
+        g_CameraLibrary.entries[i] = GetProcAddress(g_module, g_CameraEntryNames[i]);
     ASSERT_TRUE(g_api.Load(g_module));
 }
 

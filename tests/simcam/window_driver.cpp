@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "simcam/settings_window.h"
+#include "simcam/simcam_test_api.h"
 
 void Pump() {
     MSG message;
