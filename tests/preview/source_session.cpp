@@ -41,6 +41,31 @@ std::string RecordingManagerPath() { return ToWindowsPath(VX_RECORDING_MANAGER_P
 
 bool SourceSession::Load(std::string* error, const char* cameras, const char* language) {
     WriteDefaultInstall(language);
+    if (!LoadSource(error)) return false;
+    HMODULE library = GetModuleHandleA("VXCAMSDK.dll");
+    if (library == nullptr || !simcam.Load(library)) {
+        *error = "the camera library's test entry points are missing";
+        return false;
+    }
+    simcam.reset();
+    if (cameras != nullptr) {
+        const int line = simcam.configure(cameras);
+        if (line != 0) {
+            *error = "camera configuration refused at line " + std::to_string(line);
+            return false;
+        }
+    }
+    simcam.clearCallLog();
+    return true;
+}
+
+bool SourceSession::LoadWithLibraryIn(std::string* error, const std::string& folder) {
+    ClearInstallRegistry();
+    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    return LoadSource(error);
+}
+
+bool SourceSession::LoadSource(std::string* error) {
     m_hManager = LoadLibraryA(RecordingManagerPath().c_str());
     if (m_hManager == nullptr) {
         *error = "the manager stand-in did not load from " + RecordingManagerPath();
@@ -59,20 +84,10 @@ bool SourceSession::Load(std::string* error, const char* cameras, const char* la
         return false;
     }
     m_pfnEntry = Resolve<PfnDsEntry>(m_hSource, "DS_Entry");
-    HMODULE library = GetModuleHandleA("VXCAMSDK.dll");
-    if (m_pfnEntry == nullptr || library == nullptr || !simcam.Load(library)) {
-        *error = "DS_Entry or the camera library's test entry points are missing";
+    if (m_pfnEntry == nullptr) {
+        *error = "the data source exports no DS_Entry";
         return false;
     }
-    simcam.reset();
-    if (cameras != nullptr) {
-        const int line = simcam.configure(cameras);
-        if (line != 0) {
-            *error = "camera configuration refused at line " + std::to_string(line);
-            return false;
-        }
-    }
-    simcam.clearCallLog();
     FillApplication(app);
     return true;
 }

@@ -44,6 +44,9 @@ public:
     // the manager stand-in and the source, and resets the camera library to
     // `cameras` (its configuration text; its own file when null).
     bool Load(std::string* error, const char* cameras = nullptr, const char* language = nullptr);
+    // The same with another camera library, the one in `folder` (Windows path);
+    // the stand-in's test entry points are not used then.
+    bool LoadWithLibraryIn(std::string* error, const std::string& folder);
     // Disables and closes what is still open, then unloads the source.
     void Unload();
 
@@ -70,6 +73,8 @@ public:
     TW_IDENTITY source = {};
 
 private:
+    bool LoadSource(std::string* error);
+
     HMODULE m_hSource = nullptr;
     HMODULE m_hManager = nullptr;
     PfnDsEntry m_pfnEntry = nullptr;
