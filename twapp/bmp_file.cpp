@@ -109,9 +109,9 @@ bool BmpImage::Write(const std::string& path, std::string* error) const {
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<DWORD>(pixels_.size());
     // File header and info header go out as one piece, the pixels as the second.
-    struct {
-        BITMAPFILEHEADER file;
-        BITMAPINFOHEADER info;
-    } __attribute__((packed)) headers = {FileHeader(sizeof header + pixels_.size(), sizeof header), header};
-    return WriteAll(path, &headers, sizeof headers, pixels_.data(), pixels_.size(), error);
+    uint8_t headers[sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)];
+    const BITMAPFILEHEADER fileHeader = FileHeader(sizeof header + pixels_.size(), sizeof header);
+    memcpy(headers, &fileHeader, sizeof fileHeader);
+    memcpy(headers + sizeof fileHeader, &header, sizeof header);
+    return WriteAll(path, headers, sizeof headers, pixels_.data(), pixels_.size(), error);
 }

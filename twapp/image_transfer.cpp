@@ -61,6 +61,7 @@ private:
 // A strip must lie within the block and the image, in uncompressed 24-bit rows.
 bool CheckStrip(const TW_IMAGEMEMXFER& strip, const MemXferBlock& block, const BmpImage& image, std::string* error) {
     const uint64_t bytes = static_cast<uint64_t>(strip.BytesPerRow) * strip.Rows;
+    if (block.address() == nullptr) return Fail(error, "the memory transfer left no buffer");
     if (strip.Compression != kCompressionNone)
         return Fail(error, "memory transfer strip is compressed (" + std::to_string(strip.Compression) + ")");
     if (strip.Rows == 0 || strip.Columns == 0) return Fail(error, "memory transfer strip without pixels");
