@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "dsm_session.h"
+// The stand-in's default camera, V() and the preview window's lookup, shared
+// with the preview tests.
+#include "source_session.h"
 #include "unexpected_dialogs.h"
 
 constexpr char kOurFamily[] = "Vexelor TWAIN Platform";
-// The stand-in library's camera when it is given no configuration.
-constexpr char kDefaultCameraName[] = "Vexelor VX-1280C";
-constexpr int kDefaultCameraWidth = 1280;
-constexpr int kDefaultCameraHeight = 960;
-
-// Packed TWAIN fields cannot bind to the references the test macros take: copy them.
-template <typename T>
-T V(T value) {
-    return value;
-}
 
 // The listed source of our family, or null.
 const TW_IDENTITY* FindOurs(const std::vector<TW_IDENTITY>& sources);

@@ -46,12 +46,6 @@ std::string ReadTextFile(const std::string& path) {
 bool IsSelectionDialog(HWND dialog) { return GetDlgItem(dialog, IDC_CAMERA_LIST) != nullptr; }
 bool IsPreviewWindow(HWND dialog) { return GetDlgItem(dialog, IDC_CAPTURE) != nullptr; }
 
-BOOL CALLBACK FindPreview(HWND window, LPARAM found) {
-    if (!IsWindowVisible(window) || !IsPreviewWindow(window)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 // The call log lines of one camera library entry point.
 std::vector<std::string> LoggedCalls(SimCamTestApi& api, const std::string& name) {
     std::vector<char> buffer(static_cast<size_t>(api.callLog(nullptr, 0, 0)) + 1);
@@ -105,8 +99,7 @@ TEST_P(ManagerSelection, PreviewOpensAndCapturesTheChosenCamera) {
     EXPECT_NE(opened[0].find(") = 0"), std::string::npos) << opened[0];
 
     // The user presses Capture in the preview window.
-    HWND preview = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindPreview, reinterpret_cast<LPARAM>(&preview));
+    HWND preview = FindPreviewWindow();
     ASSERT_NE(preview, nullptr);
     PostMessageA(preview, WM_COMMAND, MAKEWPARAM(IDC_CAPTURE, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(preview, IDC_CAPTURE)));
