@@ -232,7 +232,8 @@ bool DsmSession::PumpOne(DWORD waitMs) {
         return false;
     }
     TW_EVENT event = {&message, MSG_NULL};
-    const TW_UINT16 rc = CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+    const TW_UINT16 rc =
+        sourceOpen_ ? CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) : TWRC_NOTDSEVENT;
     if (rc != TWRC_DSEVENT) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
