@@ -11,6 +11,8 @@ END_MESSAGE_MAP()
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_hParentWnd(SafeHwnd(parent)) {}
 
 CDialog::~CDialog() {
+    // The wrappers of a derived class are its members and already gone.
+    m_nAttachedControls = 0;
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
 }
 
