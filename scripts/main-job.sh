@@ -30,7 +30,7 @@ cmake --build "$build" -j "$(nproc)" --target vexelor_ds simcam twapp
 # registry decides what the job does.
 prefix="$build/main-job-prefix"
 sh scripts/wine-twain-prefix.sh --prefix "$prefix" --ds "$build/twain/vexelor.ds" \
-  --camera-lib "$build/simcam/VXCAMSDK.dll"
+  --camera-lib "$build/simcam/VXCAMSDK.dll" --wine "$build/wine-run"
 
 WINEPREFIX="$prefix"
 WINEDEBUG="${WINEDEBUG:--all}"

@@ -12,11 +12,13 @@
 #
 # usage: wine-twain-prefix.sh --ds FILE [--camera-lib FILE | --sdk-path WINDIR]
 #                             [--prefix DIR] [--company NAME] [--language TEXT]
-#                             [--no-registry]
+#                             [--no-registry] [--wine PROGRAM]
 #   --prefix      the wine prefix (default: $WINEPREFIX); created when missing
 #   --camera-lib  VXCAMSDK.dll to copy into C:\Program Files\<company>\VXCAMSDK
 #   --sdk-path    a Windows folder that already holds VXCAMSDK.dll
 #   --no-registry install the files and overrides only
+#   --wine        runs wine in the prefix (default: wine; a build's wine-run
+#                 creates the prefix of the build's word size)
 #
 # Processes started in the prefix afterwards should also carry
 # WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" (as the tests do), so that an
@@ -29,7 +31,7 @@ usage() {
   exit 2
 }
 
-ds="" camera_lib="" sdk_path="" prefix="${WINEPREFIX:-}" company="Vexelor" language="" registry=1
+ds="" camera_lib="" sdk_path="" prefix="${WINEPREFIX:-}" company="Vexelor" language="" registry=1 wine=wine
 while [ $# -gt 0 ]; do
   case "$1" in
     --ds) [ $# -ge 2 ] || usage; ds="$2"; shift 2 ;;
@@ -39,6 +41,7 @@ while [ $# -gt 0 ]; do
     --company) [ $# -ge 2 ] || usage; company="$2"; shift 2 ;;
     --language) [ $# -ge 2 ] || usage; language="$2"; shift 2 ;;
     --no-registry) registry=0; shift ;;
+    --wine) [ $# -ge 2 ] || usage; wine="$2"; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -55,10 +58,18 @@ WINEDEBUG="${WINEDEBUG:--all}"
 WINEDLLOVERRIDES="mscoree,mshtml=;sane.ds=n;gphoto2.ds=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [ "$wine" = wine ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }'
 fi
+
+reg_add() {
+  "$wine" reg add "$@" /f >/dev/null
+}
+
+# First the overrides: another wine program creates the prefix on this first use.
+reg_add 'HKCU\Software\Wine\DllOverrides' /v sane.ds /t REG_SZ /d native
+reg_add 'HKCU\Software\Wine\DllOverrides' /v gphoto2.ds /t REG_SZ /d ""
 
 windows="$WINEPREFIX/drive_c/windows"
 mkdir -p "$windows/twain_32"
@@ -70,13 +81,6 @@ if [ -n "$camera_lib" ]; then
   cp -f "$camera_lib" "$sdk_dir/VXCAMSDK.dll"
   sdk_path="C:\\Program Files\\$company\\VXCAMSDK"
 fi
-
-reg_add() {
-  wine reg add "$@" /f >/dev/null
-}
-
-reg_add 'HKCU\Software\Wine\DllOverrides' /v sane.ds /t REG_SZ /d native
-reg_add 'HKCU\Software\Wine\DllOverrides' /v gphoto2.ds /t REG_SZ /d ""
 
 if [ "$registry" -eq 1 ]; then
   reg_add 'HKLM\Software\Ardentis' /v Company /t REG_SZ /d "$company"

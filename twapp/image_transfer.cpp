@@ -19,8 +19,6 @@ bool Fail(std::string* error, const std::string& reason) {
     return false;
 }
 
-HGLOBAL HandleFromTwain(TW_UINT32 value) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(value)); }
-
 TW_UINT32 MemXferBufferSize(const TW_SETUPMEMXFER& setup) {
     for (TW_UINT32 size : {setup.Preferred, setup.MaxBufSize, setup.MinBufSize})
         if (size != 0 && size != kDontCare32) return size;
@@ -118,10 +116,9 @@ bool ReadImageInfo(DsmSession& session, TW_IMAGEINFO& info, std::string* error) 
 }
 
 bool TransferNative(DsmSession& session, const std::string& path, std::string* error) {
-    TW_UINT32 handleValue = 0;
-    const TW_UINT16 rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handleValue, {TWRC_XFERDONE});
+    TW_HANDLE bitmap = nullptr;
+    const TW_UINT16 rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap, {TWRC_XFERDONE});
     if (rc != TWRC_XFERDONE) return Fail(error, session.lastError());
-    HGLOBAL bitmap = HandleFromTwain(handleValue);
     const void* dib = bitmap != nullptr ? GlobalLock(bitmap) : nullptr;
     if (dib == nullptr) {
         if (bitmap != nullptr) GlobalFree(bitmap);
