@@ -35,11 +35,17 @@ TEST_F(PreviewWindow, OpensTheCameraInTheLibrarysOrderAndClosesItOnDisable) {
         << log;
     EXPECT_NE(log.find("CameraSetTriggerMode(1, 0) = 0"), std::string::npos) << log;
 
-    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
     EXPECT_EQ(session.CameraCallNames(), (Names{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability",
                                                 "CameraDisplayInit", "CameraSetDisplaySize", "CameraSetTriggerMode",
-                                                "CameraCreateSettingPage", "CameraGetImageResolution", "CameraPlay",
-                                                "CameraStop", "CameraUnInit"}));
+                                                "CameraCreateSettingPage", "CameraGetImageResolution", "CameraPlay"}));
+
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    // The log keeps the newest calls only; the frame loop's may have pushed the open out.
+    const Names calls = session.CameraCallNames();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(Names(calls.end() - 2, calls.end()), (Names{"CameraStop", "CameraUnInit"}));
+    EXPECT_EQ(session.CameraCallCount("CameraStop"), 1);
+    EXPECT_EQ(session.CameraCallCount("CameraUnInit"), 1);
     EXPECT_NE(session.CameraCalls().find("CameraUnInit(1) = 0"), std::string::npos);
     EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
     EXPECT_EQ(FindPreviewWindow(), nullptr);
