@@ -9,6 +9,7 @@ CModuleApp* g_pModuleApp = nullptr;
 // Set between a successful InitInstance and the matching ExitInstance, so that
 // a detach after a failed attach (which already ran ExitInstance) runs nothing.
 bool g_bInstanceRunning = false;
+bool g_bProcessEnding = false;
 
 }  // namespace
 
@@ -24,7 +25,9 @@ int CModuleApp::ExitInstance() { return 0; }
 
 CModuleApp* CModuleApp::Current() { return g_pModuleApp; }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+bool CModuleApp::IsProcessEnding() { return g_bProcessEnding; }
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             g_hModuleInstance = instance;
@@ -36,6 +39,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             g_bInstanceRunning = true;
             return TRUE;
         case DLL_PROCESS_DETACH:
+            g_bProcessEnding = reserved != nullptr;
             if (g_bInstanceRunning && g_pModuleApp != nullptr) {
                 g_bInstanceRunning = false;
                 g_pModuleApp->ExitInstance();

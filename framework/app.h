@@ -19,6 +19,9 @@ public:
 
     // The module's application object, or null when it has none.
     static CModuleApp* Current();
+    // True while the module is detached because the process ends: the other
+    // threads are gone already and other modules may be detached before this one.
+    static bool IsProcessEnding();
 
     const char* m_pszAppName;
 };

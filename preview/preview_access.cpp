@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/module_hold.h"
 #include "preview_win.h"
 #include "twain/activation_context.h"
 
@@ -14,7 +15,9 @@ void PreviewSetTransferFile(CPreviewWin& window, const char* fileName) {
 }
 
 CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device) {
-    return new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device);
+    CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device);
+    if (window != nullptr) HoldModule();
+    return window;
 }
 
 // Under the module's manifest, so that the window's controls are those of the
@@ -28,7 +31,11 @@ void ShowPreviewWindow(CPreviewWin& window) { window.ShowWindow(SW_SHOW); }
 
 HWND PreviewWindowHandle(const CPreviewWin& window) { return window.GetSafeHwnd(); }
 
-void DeletePreviewWindow(CPreviewWin* window) { delete window; }
+void DeletePreviewWindow(CPreviewWin* window) {
+    if (window == nullptr) return;
+    delete window;
+    ReleaseModuleHold();
+}
 
 void ShutDownPreviewWindow(SourceContext& context) {
     if (context.previewWin == nullptr) return;

@@ -54,8 +54,13 @@ BOOL CMFc_testApp::InitInstance() {
 CMFc_testApp::~CMFc_testApp() {
     if (g_pSourceContext != nullptr) {
         // The window closes its camera and stops its capture thread first:
-        // both report into the record that is released next.
-        if (g_pSourceContext->previewWin != nullptr) ShutDownPreviewWindow(*g_pSourceContext);
+        // both report into the record that is released next. A window holds
+        // the module (framework/module_hold.h), so a window still open here
+        // means the process is ending: its capture thread is gone and the
+        // camera library may be detached already, so the window is left to
+        // the end of the process rather than closed.
+        if (g_pSourceContext->previewWin != nullptr && !CModuleApp::IsProcessEnding())
+            ShutDownPreviewWindow(*g_pSourceContext);
         DestroySourceContext(g_pSourceContext);
         g_pSourceContext = nullptr;
     }

@@ -17,7 +17,13 @@ bool IsMessageBox(HWND window) {
     if (processId != GetCurrentProcessId() || !IsWindowVisible(window)) return false;
     wchar_t className[32] = L"";
     GetClassNameW(window, className, 32);
-    return wcscmp(className, L"#32770") == 0;
+    if (wcscmp(className, L"#32770") != 0) return false;
+    // Other dialogs of the source are no message boxes: they have no OK
+    // button beside a text without id.
+    HWND text = GetDlgItem(window, kMessageTextId);
+    if (text == nullptr || GetDlgItem(window, IDOK) == nullptr) return false;
+    GetClassNameW(text, className, 32);
+    return _wcsicmp(className, L"Static") == 0;
 }
 
 BOOL CALLBACK CollectMessageBox(HWND window, LPARAM found) {

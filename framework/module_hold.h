@@ -1,0 +1,13 @@
+// Keeps the module mapped while something of it outlives the call that made
+// it: a window with a thread of its own. Unloading the module under such a
+// window would leave both running code that is gone, and closing them during
+// the unload would wait for other threads while the system's loader is locked
+// (they need that lock to end), which hangs the host. While a hold exists, a
+// FreeLibrary by the host therefore leaves the module loaded.
+//
+// Every HoldModule needs one ReleaseModuleHold, made during a call from the
+// host, which holds its own reference on the module meanwhile.
+#pragma once
+
+void HoldModule();
+void ReleaseModuleHold();

@@ -1,0 +1,230 @@
+// Loading and unloading the built data source: the load fails without the
+// installation's registry entries or the camera library, and binds the camera
+// library found through the registry otherwise, on every load.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "camera/camera_records.h"
+#include "message_box_watcher.h"
+#include "simcam/simcam_test_api.h"
+#include "test_folders.h"
+#include "twain/twain_types.h"
+#include "wine_env.h"
+
+namespace {
+
+using DsEntryProc = TW_UINT16(TW_CALLINGSTYLE*)(TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF);
+using CountProc = int(__stdcall*)();
+using EnumerateProc = int(__stdcall*)(CameraDevInfo*, int*);
+
+template <typename Proc>
+Proc Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The partial library's record of CameraSdkInit calls; it stays loaded once
+// the source has loaded it.
+struct SdkInitRecord {
+    int calls;
+    int lastLanguage;
+};
+
+SdkInitRecord SdkInitCalls(const std::string& libraryPath) {
+    HMODULE library = GetModuleHandleA(libraryPath.c_str());
+    if (library == nullptr) return {0, -1};
+    return {Export<CountProc>(library, "PartialLibrarySdkInitCalls")(),
+            Export<CountProc>(library, "PartialLibraryLastSdkLanguage")()};
+}
+
+class ModuleLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearInstallRegistry();
+        m_watcher.reset(new MessageBoxWatcher());
+    }
+    void TearDown() override {
+        Unload();
+        m_watcher.reset();
+        ClearInstallRegistry();
+    }
+    HMODULE Load(const std::string& path = DataSourcePath()) {
+        m_source = LoadLibraryA(path.c_str());
+        m_loadError = m_source == nullptr ? GetLastError() : 0;
+        return m_source;
+    }
+    void Unload() {
+        if (m_source != nullptr) FreeLibrary(m_source);
+        m_source = nullptr;
+    }
+    // DG_CONTROL / DAT_IDENTITY / MSG_GET through the loaded source.
+    std::string ReportedProductName() {
+        auto entry = Export<DsEntryProc>(m_source, "DS_Entry");
+        if (entry == nullptr) return "<no DS_Entry>";
+        TW_IDENTITY identity = {};
+        if (entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity) != TWRC_SUCCESS) return "<failure>";
+        return identity.ProductName;
+    }
+
+    std::unique_ptr<MessageBoxWatcher> m_watcher;
+    HMODULE m_source = nullptr;
+    DWORD m_loadError = 0;
+};
+
+TEST_F(ModuleLoad, FailsSilentlyWithoutTheInstallationsEntries) {
+    EXPECT_EQ(Load(), nullptr);
+    EXPECT_EQ(m_loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+    EXPECT_TRUE(m_watcher->Seen().empty());
+}
+
+TEST_F(ModuleLoad, FailsAndTellsTheUserWithoutTheCameraLibrary) {
+    TempFolder empty("nolib");
+    WriteInstallRegistry("Vexelor", "TradChinese", empty.path().c_str());
+    EXPECT_EQ(Load(), nullptr);
+    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+    const auto seen = m_watcher->Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string expected = "Failed to load file[" + empty.File("VXCAMSDK.dll") +
+                                 "] ,put the file on the directory or re-install the platform and try again!  Err 126";
+    EXPECT_EQ(seen[0].text, std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(seen[0].caption, L"Error");
+}
+
+struct LanguageCase {
+    const char* text;
+    int language;
+};
+
+class ModuleLoadLanguage : public ModuleLoad, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(ModuleLoadLanguage, BindsTheLibraryAndStartsItOnceInTheLanguage) {
+    WriteInstallRegistry("Vexelor", GetParam().text, PartialLibraryDir().c_str());
+    const int callsBefore = SdkInitCalls(PartialLibraryFile()).calls;
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    const SdkInitRecord after = SdkInitCalls(PartialLibraryFile());
+    EXPECT_EQ(after.calls, callsBefore + 1);
+    EXPECT_EQ(after.lastLanguage, GetParam().language);
+    EXPECT_EQ(ReportedProductName(), "Partial Camera");
+    EXPECT_TRUE(m_watcher->Seen().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ModuleLoadLanguage,
+                         ::testing::Values(LanguageCase{nullptr, 0}, LanguageCase{"Chinese", 1},
+                                           LanguageCase{"TradChinese", 2}, LanguageCase{"chinese", 0}));
+
+// A manager may load and unload the source while it looks for sources, then
+// load it again for the session.
+TEST_F(ModuleLoad, LoadsAgainAfterAnUnload) {
+    WriteInstallRegistry("Vexelor", nullptr, PartialLibraryDir().c_str());
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    const int callsAfterFirst = SdkInitCalls(PartialLibraryFile()).calls;
+    Unload();
+    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+    EXPECT_NE(GetModuleHandleA(PartialLibraryFile().c_str()), nullptr);
+
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    EXPECT_EQ(SdkInitCalls(PartialLibraryFile()).calls, callsAfterFirst + 1);
+    EXPECT_EQ(ReportedProductName(), "Partial Camera");
+}
+
+TEST_F(ModuleLoad, WithoutSdkPathTheLibraryBesideTheSourceIsBound) {
+    TempFolder installed("installed");
+    const std::string source = installed.Copy(DataSourcePath(), "vexelor.ds");
+    const std::string library = installed.Copy(PartialLibraryFile(), "VXCAMSDK.dll");
+    WriteInstallRegistry("Vexelor", "Chinese", nullptr);
+    ASSERT_NE(Load(source), nullptr) << m_loadError;
+    const SdkInitRecord record = SdkInitCalls(library);
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(record.lastLanguage, 1);
+}
+
+#if defined(VX_SIMCAM_LIBRARY_DIR)
+// The source as an installation of the simulated camera library leaves it.
+TEST_F(ModuleLoad, ReportsTheSimulatedCamerasName) {
+    const std::string folder = ToWindowsPath(VX_SIMCAM_LIBRARY_DIR);
+    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    HMODULE library = GetModuleHandleA((folder + "\\VXCAMSDK.dll").c_str());
+    ASSERT_NE(library, nullptr);
+    CameraDevInfo devices[64] = {};
+    int count = 64;
+    ASSERT_EQ(Export<EnumerateProc>(library, "CameraEnumerateDevice")(devices, &count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(ReportedProductName(), devices[0].friendlyName);
+}
+
+// The preview window holds the module: a FreeLibrary while it is open leaves
+// the module, the window and the camera in place (closing them during the
+// unload would wait for the camera library's threads while the loader is
+// locked). Disabling the source then closes the camera and lets the module go.
+TEST_F(ModuleLoad, UnloadWithThePreviewOpenLeavesTheModuleLoaded) {
+    const std::string folder = ToWindowsPath(VX_SIMCAM_LIBRARY_DIR);
+    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    SimCamTestApi simcam;
+    ASSERT_TRUE(simcam.Load(GetModuleHandleA((folder + "\\VXCAMSDK.dll").c_str())));
+    simcam.reset();
+
+    auto entry = Export<DsEntryProc>(m_source, "DS_Entry");
+    TW_IDENTITY app = {};
+    app.Id = 1;
+    TW_IDENTITY source = {};
+    source.Id = 2;
+    ASSERT_EQ(entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_SUCCESS);
+    TW_USERINTERFACE ui = {};
+    ui.ShowUI = TRUE;
+    ASSERT_EQ(entry(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    // The window opens the camera on its first timer tick.
+    for (int wait = 0; wait < 500 && simcam.callCount("CameraPlay") == 0; ++wait) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+    }
+    ASSERT_EQ(simcam.callCount("CameraPlay"), 1);
+    HWND window = GetForegroundWindow();
+    ASSERT_NE(window, nullptr);
+
+    HMODULE loaded = m_source;
+    Unload();
+    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), loaded);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(simcam.callCount("CameraUnInit"), 0);
+
+    // The host takes the module again, as a manager would for a session.
+    ASSERT_EQ(Load(), loaded);
+    EXPECT_EQ(entry(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(simcam.callCount("CameraUnInit"), 1);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+    Unload();
+    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+}
+
+// Ending the process with the preview open ends it: the capture thread is gone
+// by then and the window is left to the end of the process.
+TEST_F(ModuleLoad, ProcessEndsWithThePreviewOpen) {
+    const std::string folder = ToWindowsPath(VX_SIMCAM_LIBRARY_DIR);
+    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    std::string command = "\"" + ToWindowsPath(VX_EXIT_CHILD) + "\" \"" + DataSourcePath() + "\" \"" + folder +
+                          "\\VXCAMSDK.dll\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(exitCode, 0u);
+}
+#endif
+
+}  // namespace
