@@ -185,6 +185,12 @@ int StopCamera(int handle) {
 int GetFrame(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs) {
     SimCamera* camera = LockCamera(handle);
     if (camera == nullptr) return SIMCAM_STATUS_INVALID_HANDLE;
+    if (const int hangMs = camera->config.faults.fetchHangMs; hangMs > 0) {
+        // A driver stuck in the wait: neither CameraStop nor CameraUnInit ends it.
+        UnlockCamera(camera);
+        Sleep(static_cast<DWORD>(hangMs));
+        return CAMERA_STATUS_TIMEOUT;
+    }
     DWORD start = GetTickCount();
     for (;;) {
         if (camera->handle != handle) {

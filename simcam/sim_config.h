@@ -32,6 +32,7 @@ struct CameraFaults {
     int processStatus = 0;
     int stallAfter = -1;
     int removeAfter = -1;
+    int fetchHangMs = 0;  // every frame wait lasts this long, whatever stops or closes the camera
     FrameSize oversize;  // frames of this size although the capability says less; 0 x 0: off
 };
 
