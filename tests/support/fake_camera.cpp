@@ -13,7 +13,7 @@ int CAMERA_API FakeEnumerateDevice(CameraDevInfo* list, int* count) {
     int n = static_cast<int>(g_fake.devices.size());
     if (n > *count) n = *count;
     for (int i = 0; i < n; ++i) list[i] = g_fake.devices[i];
-    *count = static_cast<int>(g_fake.devices.size());
+    *count = g_fake.claimsCount ? g_fake.claimedCount : static_cast<int>(g_fake.devices.size());
     return g_fake.enumerateStatus;
 }
 

@@ -9,6 +9,9 @@
 
 struct FakeCamera {
     std::vector<CameraDevInfo> devices;
+    // A library that claims another count than it filled: `claimedCount`, any value.
+    bool claimsCount = false;
+    int claimedCount = 0;
     int enumerateStatus = 0;
     int resolutionStatus = 0;
     ImageResolution resolution = {};

@@ -57,6 +57,7 @@ void ShutDownPreviewWindow(SourceContext& context) {
     ++g_shutdowns;
     delete context.previewWin;
     context.previewWin = nullptr;
+    context.hDialogWnd = nullptr;
 }
 
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
