@@ -60,12 +60,13 @@ TW_UINT16 AskForFile(TW_SETUPFILEXFER& setup) {
 
 TW_UINT16 HandleSetupFileXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state < kStateOpen || context.state > kStateXferReady) return Fail(context, TWCC_SEQERROR);
-    auto& setup = *static_cast<TW_SETUPFILEXFER*>(triplet.pData);
+    // The dispatcher vouches for the data of the messages answered here only.
+    auto* setup = static_cast<TW_SETUPFILEXFER*>(triplet.pData);
     switch (triplet.MSG) {
-        case MSG_SET: return SetFile(context, setup);
+        case MSG_SET: return SetFile(context, *setup);
         case MSG_GET:
         case MSG_GETCURRENT:
-        case MSG_GETDEFAULT: return AskForFile(setup);
+        case MSG_GETDEFAULT: return AskForFile(*setup);
         default: return Fail(context, TWCC_BADPROTOCOL);
     }
 }
