@@ -29,6 +29,8 @@ void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
 
 void ShowPreviewWindow(CPreviewWin& window) { window.ShowWindow(SW_SHOW); }
 
+void OpenPreviewCamera(CPreviewWin& window) { window.OpenCameraNow(); }
+
 HWND PreviewWindowHandle(const CPreviewWin& window) { return window.GetSafeHwnd(); }
 
 void DeletePreviewWindow(CPreviewWin* window) {

@@ -17,6 +17,8 @@ CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device);
 // window opens its camera on its own once it runs.
 void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent);
 void ShowPreviewWindow(CPreviewWin& window);
+// Opens the camera at once rather than when the window first runs its timers.
+void OpenPreviewCamera(CPreviewWin& window);
 // The dialog's window handle, null when it was not created.
 HWND PreviewWindowHandle(const CPreviewWin& window);
 // The deleting destructor; the close sequence must have run.

@@ -138,14 +138,27 @@ BOOL CPreviewWin::OnInitDialog() {
     m_nMinClientWidth = client.right - client.left;
     m_nMinClientHeight = client.bottom - client.top;
 
-    if (m_hCamera < 0) SetTimer(kOpenTimer, kOpenTimerMs);
+    if (m_hCamera < 0) {
+        m_bOpenPending = true;
+        SetTimer(kOpenTimer, kOpenTimerMs);
+    }
     return TRUE;
+}
+
+void CPreviewWin::OpenCameraNow() {
+    if (GetSafeHwnd() == nullptr || m_hCamera >= 0 || !m_bOpenPending) return;
+    KillTimer(kOpenTimer);
+    m_bOpenPending = false;
+    OpenCamera();
 }
 
 void CPreviewWin::OnTimer(UINT_PTR id) {
     if (id == kOpenTimer) {
         KillTimer(kOpenTimer);
-        OpenCamera();
+        if (m_bOpenPending) {
+            m_bOpenPending = false;
+            OpenCamera();
+        }
     } else if (id == kStatisticsTimer) {
         if (!UpdateStatistics()) return;
     }

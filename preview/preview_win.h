@@ -39,6 +39,10 @@ public:
     CPreviewWin(CWnd* parent, const CameraDevInfo* device);
     ~CPreviewWin() override;
 
+    // Opens the camera now instead of at the open timer's first tick; does
+    // nothing once the timer has fired or when the dialog does not exist.
+    void OpenCameraNow();
+
     // What the transfers use: the camera, the frame size (m_FrameHead.width
     // and .height, 0 until the first frame), the frame buffer under m_csFrame
     // (m_nMaxFramePixels pixels of 3 bytes at least), the pause request and the
@@ -74,6 +78,8 @@ public:
     int32_t m_nMaxFrameWidth;
     int32_t m_nMaxFrameHeight;
     size_t m_nMaxFramePixels;
+    // The open timer is set and has not fired yet.
+    bool m_bOpenPending = false;
     // 1 while the capture thread may still touch this object.
     std::atomic<int32_t> m_bThreadActive;
 

@@ -59,9 +59,7 @@ printf '%s\n' "$listing" | cut -f3 | grep -qx "$family" || {
 echo "== identity of our source"
 wine "$twapp" identity --source "$family" || { echo "main-job: opening the source failed" >&2; exit 1; }
 echo "== acquiring (no user interface, native transfer)"
-# The hidden preview window opens the camera from its own timer once the
-# source has announced the transfer; the settle time lets it.
-wine "$twapp" acquire --source "$family" --no-ui --mech native --settle-ms 1000 --timeout-ms 30000 \
+wine "$twapp" acquire --source "$family" --no-ui --mech native --timeout-ms 30000 \
   --out "$(winepath -w "$out")" || { echo "main-job: the acquisition failed" >&2; exit 1; }
 # Wine's own processes end while the display is still there.
 wineserver -w

@@ -48,7 +48,10 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
         ShowPreviewWindow(*window);
         context.state = kStateEnabled;
     } else {
-        // Hidden, the window still opens the camera and captures.
+        // Hidden, the window still opens the camera and captures. It opens it
+        // before the announcement, so the application's next DAT_IMAGEINFO or
+        // transfer finds the camera ready.
+        OpenPreviewCamera(*window);
         NotifyDSM(MSG_XFERREADY);
         context.state = kStateXferReady;
     }

@@ -1,6 +1,7 @@
 #include "manager_recorder.h"
 
 #if !defined(_WIN32)
+#include "fake_preview.h"
 #include "host_control.h"
 
 namespace {
@@ -9,7 +10,7 @@ std::vector<ManagerCall> g_calls;
 
 TW_UINT16 RecordingEntry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                          TW_MEMREF data) {
-    g_calls.push_back({origin, destination, dg, dat, msg, data, g_pSourceContext->state});
+    g_calls.push_back({origin, destination, dg, dat, msg, data, g_pSourceContext->state, FakePreviewEvents().size()});
     return TWRC_SUCCESS;
 }
 

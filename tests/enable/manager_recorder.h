@@ -14,6 +14,7 @@ struct ManagerCall {
     TW_UINT16 msg;
     TW_MEMREF data;
     TW_UINT32 stateDuringCall;
+    size_t previewEventsBeforeCall;  // what the fake preview window had done by then
 };
 
 // Installs the recorder as the manager (resident: already in the process, as

@@ -141,12 +141,15 @@ TEST_F(UserInterface, WithoutUserInterfaceTheWindowStaysHiddenAndTransferIsReady
     Open();
     Connect({"Cam"});
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
-    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132"}));
+    // The camera is opened before the announcement, so that the application's
+    // first DAT_IMAGEINFO after it finds a camera.
+    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132", "open camera"}));
     EXPECT_EQ(context().state, kStateXferReady);
 #if !defined(_WIN32)
     ASSERT_EQ(ManagerCalls().size(), 1u);
     EXPECT_EQ(ManagerCalls()[0].msg, MSG_XFERREADY);
     EXPECT_EQ(ManagerCalls()[0].stateDuringCall, kStateXferReady);
+    EXPECT_EQ(ManagerCalls()[0].previewEventsBeforeCall, 3u);
 #endif
 }
 

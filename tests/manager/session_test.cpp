@@ -8,7 +8,6 @@ namespace {
 
 constexpr DWORD kAnnounceTimeoutMs = 10000;
 constexpr DWORD kCameraStartMs = 5000;
-constexpr DWORD kSettleMs = 1000;
 
 using ManagerSession = ManagerTest;
 
@@ -88,9 +87,9 @@ TEST_P(ManagerAcquisition, WritesTheCameraFrameAsBitmap) {
     options.mechanism = GetParam();
     options.showUI = false;
     options.timeoutMs = kAnnounceTimeoutMs;
-    // The hidden preview window opens the camera from its own timer, after
-    // the source has announced the transfer.
-    options.settleMs = kSettleMs;
+    // No settle time: the source opens the camera before it announces a
+    // transfer without user interface, so the image is there at once.
+    options.settleMs = 0;
     std::string error;
     ASSERT_TRUE(Acquire(session, options, [](const std::string&) {}, &error)) << error;
     EXPECT_FALSE(session.enabled());

@@ -46,6 +46,8 @@ void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
 
 void ShowPreviewWindow(CPreviewWin&) { g_events.push_back("show"); }
 
+void OpenPreviewCamera(CPreviewWin&) { g_events.push_back("open camera"); }
+
 HWND PreviewWindowHandle(const CPreviewWin& window) { return window.hwnd; }
 
 void DeletePreviewWindow(CPreviewWin* window) {
