@@ -48,7 +48,10 @@ bool FetchOwnFrame(CPreviewWin& window, const FrameDest& dest) {
 bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
     const int width = window.m_FrameHead.width;
     const int height = window.m_FrameHead.height;
-    if (width != 0 && height != 0) return CopyLiveFrame(window, width, height, dest);
+    // The header follows every frame the camera sends, processed or not; the
+    // frame buffer holds an image only once a frame has been processed into it.
+    const bool processedOne = window.m_nDisplayedFrames.load() > 0;
+    if (width != 0 && height != 0 && processedOne) return CopyLiveFrame(window, width, height, dest);
     return FetchOwnFrame(window, dest);
 }
 
