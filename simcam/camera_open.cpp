@@ -26,6 +26,15 @@ FrameSize FrameSidesNeeded(const CameraConfig& config) {
     return sides;
 }
 
+void FreeMemory(SimCamera* camera) {
+    free(camera->frameMemory);
+    free(camera->painterMemory);
+    free(camera->paintMemory);
+    camera->frameMemory = camera->painterMemory = camera->paintMemory = nullptr;
+    camera->slotBytes = camera->paintBytes = 0;
+    camera->capacity = FrameSize{};
+}
+
 // Sizes the frame ring, the painter rows and the display copy for `sides`,
 // with room for an oversize fault of up to twice that area set while open.
 bool ReserveMemory(SimCamera* camera, FrameSize sides) {
@@ -34,10 +43,7 @@ bool ReserveMemory(SimCamera* camera, FrameSize sides) {
         return true;
     // A frame may still be on its way to the screen from a closed session.
     AcquireSRWLockExclusive(&camera->paintLock);
-    free(camera->frameMemory);
-    free(camera->painterMemory);
-    free(camera->paintMemory);
-    camera->capacity = FrameSize{};
+    FreeMemory(camera);
     size_t area = static_cast<size_t>(sides.width) * sides.height;
     camera->slotBytes = 2 * area;
     // Rows of a display copy are padded to 4 bytes: at most 3 more per row.
@@ -46,11 +52,7 @@ bool ReserveMemory(SimCamera* camera, FrameSize sides) {
     camera->painterMemory = static_cast<uint8_t*>(malloc(RawPainterBytes(2 * sides.width)));
     camera->paintMemory = static_cast<uint8_t*>(malloc(camera->paintBytes));
     if (camera->frameMemory == nullptr || camera->painterMemory == nullptr || camera->paintMemory == nullptr) {
-        free(camera->frameMemory);
-        free(camera->painterMemory);
-        free(camera->paintMemory);
-        camera->frameMemory = camera->painterMemory = camera->paintMemory = nullptr;
-        camera->paintBytes = camera->slotBytes = 0;
+        FreeMemory(camera);
         ReleaseSRWLockExclusive(&camera->paintLock);
         return false;
     }
@@ -127,11 +129,7 @@ int CloseCamera(int handle) {
     // Readers waiting for a frame see the closed handle and return.
     WakeAllConditionVariable(&camera->frameReady);
     UnlockCamera(camera);
-    if (producer != nullptr) {
-        SetEvent(stop);
-        WaitForSingleObject(producer, INFINITE);
-        CloseHandle(producer);
-    }
+    EndProducer(producer, stop);
     if (settings != nullptr) DestroySettingsWindow(settings);
     CloseHandle(marker);
     return 0;

@@ -81,23 +81,34 @@ SIMCAM_ENTRY CameraEnumerateDevice(CameraDevInfo* list, int* count) {
     return result;
 }
 
+namespace {
+
+// Runs `use` on the configured camera that the record names, with the camera
+// locked; answers what `use` answers, or why there is no such camera.
+template <typename Use>
+int WithRecordedCamera(const CameraDevInfo* device, Use use) {
+    if (device == nullptr || SerialOf(device) == nullptr) return SIMCAM_STATUS_INVALID_ARGUMENT;
+    LockLibraryShared();
+    SimCamera* camera = FindCameraBySerial(SerialOf(device));
+    int result = SIMCAM_STATUS_NO_DEVICE;
+    if (camera != nullptr) {
+        AcquireSRWLockExclusive(&camera->lock);
+        result = use(camera);
+        ReleaseSRWLockExclusive(&camera->lock);
+    }
+    UnlockLibraryShared();
+    return result;
+}
+
+}  // namespace
+
 SIMCAM_ENTRY CameraIsOpened(CameraDevInfo* device, int* opened) {
     EnsureLibraryLoaded();
-    int result = SIMCAM_STATUS_INVALID_ARGUMENT;
-    if (device != nullptr && opened != nullptr && SerialOf(device) != nullptr) {
-        LockLibraryShared();
-        SimCamera* camera = FindCameraBySerial(SerialOf(device));
-        result = SIMCAM_STATUS_NO_DEVICE;
-        if (camera != nullptr) {
-            AcquireSRWLockShared(&camera->lock);
-            if (!IsRemoved(*camera)) {
-                *opened = IsOpenAnywhere(*camera) ? 1 : 0;
-                result = 0;
-            }
-            ReleaseSRWLockShared(&camera->lock);
-        }
-        UnlockLibraryShared();
-    }
+    int result = opened == nullptr ? SIMCAM_STATUS_INVALID_ARGUMENT : WithRecordedCamera(device, [&](SimCamera* camera) {
+        if (IsRemoved(*camera)) return SIMCAM_STATUS_NO_DEVICE;
+        *opened = IsOpenAnywhere(*camera) ? 1 : 0;
+        return 0;
+    });
     char label[40];
     DeviceLabel(device, label, sizeof label);
     RecordCall(kSimEntry_CameraIsOpened, result, "%s, %s", label, LoggedPointer(opened));
@@ -106,18 +117,8 @@ SIMCAM_ENTRY CameraIsOpened(CameraDevInfo* device, int* opened) {
 
 SIMCAM_ENTRY CameraInit(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle) {
     EnsureLibraryLoaded();
-    int result = SIMCAM_STATUS_INVALID_ARGUMENT;
-    if (device != nullptr && handle != nullptr && SerialOf(device) != nullptr) {
-        LockLibraryShared();
-        SimCamera* camera = FindCameraBySerial(SerialOf(device));
-        result = SIMCAM_STATUS_NO_DEVICE;
-        if (camera != nullptr) {
-            AcquireSRWLockExclusive(&camera->lock);
-            result = OpenCamera(camera, handle);
-            ReleaseSRWLockExclusive(&camera->lock);
-        }
-        UnlockLibraryShared();
-    }
+    int result = handle == nullptr ? SIMCAM_STATUS_INVALID_ARGUMENT
+                                   : WithRecordedCamera(device, [&](SimCamera* camera) { return OpenCamera(camera, handle); });
     char label[40];
     DeviceLabel(device, label, sizeof label);
     RecordCall(kSimEntry_CameraInit, result, "%s, %d, %d, %s", label, paramLoadMode, paramTeam, LoggedPointer(handle));

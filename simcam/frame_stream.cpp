@@ -108,15 +108,16 @@ DWORD WINAPI ProducerMain(void* parameter) {
     return 0;
 }
 
-// Takes the producer out of the camera (locked) so that only one caller ends it.
+}  // namespace
+
+// Ends a producer thread that the caller took out of its camera under the
+// camera lock, so that each thread is ended by one caller only.
 void EndProducer(HANDLE producer, HANDLE stop) {
     if (producer == nullptr) return;
     SetEvent(stop);
     WaitForSingleObject(producer, INFINITE);
     CloseHandle(producer);
 }
-
-}  // namespace
 
 SimCamera* LockCamera(int handle) {
     if (handle <= 0) return nullptr;

@@ -88,6 +88,9 @@ bool IsOpenAnywhere(const SimCamera& camera);
 
 // Streaming (frame_stream.cpp).
 int PlayCamera(int handle);
+// Ends a producer thread that the caller took out of its camera under the
+// camera lock, so that each thread is ended by one caller only.
+void EndProducer(HANDLE producer, HANDLE stop);
 int StopCamera(int handle);
 int GetFrame(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs);
 int ReleaseFrame(int handle, const uint8_t* raw);

@@ -273,29 +273,25 @@ int ParseSimConfig(const char* text, SimConfig* config) {
     return bad;
 }
 
-int ParseCameraFaults(const char* text, CameraFaults* faults) {
+namespace {
+
+// Fault lines have no sections; they apply all together or not at all.
+template <typename Faults>
+int ParseFaults(const char* text, Faults* faults, bool (*apply)(const char*, const char*, Faults*)) {
     if (text == nullptr) return 1;
-    CameraFaults parsed = *faults;
+    Faults parsed = *faults;
     int bad = ForEachLine(
         text, [](const char*, int line) { return line; },
-        [&](const char* key, const char* value, int line) {
-            return Refused(ApplyCameraFault(key, value, &parsed), line);
-        });
+        [&](const char* key, const char* value, int line) { return Refused(apply(key, value, &parsed), line); });
     if (bad == 0) *faults = parsed;
     return bad;
 }
 
-int ParseLibraryFaults(const char* text, LibraryFaults* faults) {
-    if (text == nullptr) return 1;
-    LibraryFaults parsed = *faults;
-    int bad = ForEachLine(
-        text, [](const char*, int line) { return line; },
-        [&](const char* key, const char* value, int line) {
-            return Refused(ApplyLibraryFault(key, value, &parsed), line);
-        });
-    if (bad == 0) *faults = parsed;
-    return bad;
-}
+}  // namespace
+
+int ParseCameraFaults(const char* text, CameraFaults* faults) { return ParseFaults(text, faults, ApplyCameraFault); }
+
+int ParseLibraryFaults(const char* text, LibraryFaults* faults) { return ParseFaults(text, faults, ApplyLibraryFault); }
 
 FrameSize DeliveredSize(const ResolutionConfig& resolution) {
     if (resolution.roi.width > 0) return resolution.roi;

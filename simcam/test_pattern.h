@@ -112,12 +112,15 @@ inline Rgb ReadPixel(const uint8_t* pixels, int height, int rowStride, Layout la
     return {p[0], p[1], p[2]};
 }
 
+inline int Brightest(Rgb c) { return c.r > c.g ? (c.r > c.b ? c.r : c.b) : (c.g > c.b ? c.g : c.b); }
+inline int Darkest(Rgb c) { return c.r < c.g ? (c.r < c.b ? c.r : c.b) : (c.g < c.b ? c.g : c.b); }
+
 enum class Hue { None, Red, Green, Blue };
 
 // A marker reads as the one channel that clearly dominates, at any exposure
 // the library offers.
 inline Hue Classify(Rgb c) {
-    int top = c.r > c.g ? (c.r > c.b ? c.r : c.b) : (c.g > c.b ? c.g : c.b);
+    int top = Brightest(c);
     if (top < 32) return Hue::None;
     int others = c.r + c.g + c.b - top;
     if (others * 4 > top) return Hue::None;
@@ -151,9 +154,8 @@ inline Reading Read(const uint8_t* pixels, int width, int height, int rowStride,
     int stripRow = reading.rowsInOrder ? centre : height - 1 - centre;
     auto level = [&](int cellIndex) {
         Rgb c = ReadPixel(pixels, height, rowStride, layout, cellIndex * cell + centre, stripRow);
-        int low = c.r < c.g ? (c.r < c.b ? c.r : c.b) : (c.g < c.b ? c.g : c.b);
-        int high = c.r > c.g ? (c.r > c.b ? c.r : c.b) : (c.g > c.b ? c.g : c.b);
-        return low * 4 < high * 3 ? -1 : high;  // -1: not grey
+        int high = Brightest(c);
+        return Darkest(c) * 4 < high * 3 ? -1 : high;  // -1: not grey
     };
     int white = level(kCodeCells - 1);
     if (white < 32) return reading;
