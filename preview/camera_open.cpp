@@ -60,6 +60,8 @@ void CPreviewWin::OpenCamera() {
 bool CPreviewWin::AllocateFrameBuffer() {
     _aligned_free(m_pRgbBuffer);
     m_pRgbBuffer = nullptr;
+    _aligned_free(m_WorkBuffer.bytes);
+    m_WorkBuffer.bytes = nullptr;
     CameraCapability capability = {};
     CameraGetCapability(m_hCamera, &capability);
     m_nMaxFrameWidth = capability.largestFrameWidth > 0 ? capability.largestFrameWidth : 0;
@@ -70,6 +72,8 @@ bool CPreviewWin::AllocateFrameBuffer() {
     m_pRgbBuffer = static_cast<uint8_t*>(_aligned_malloc(static_cast<size_t>(bytes), kFrameBufferAlignment));
     if (m_pRgbBuffer == nullptr) return false;
     m_nMaxFramePixels = static_cast<size_t>(pixels);
+    // Without it the capture loop still runs, processing under the lock.
+    m_WorkBuffer.bytes = static_cast<uint8_t*>(_aligned_malloc(static_cast<size_t>(bytes), kFrameBufferAlignment));
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The capture thread: pulls frames from the camera, processes them into the
-// frame buffer, paints them and keeps the last header.
+// work buffer, paints them, makes them the frame buffer and keeps the last
+// header.
 #include <process.h>
+
+#include <utility>
 
 #include "camera/camera_ops.h"
 #include "preview_win.h"
@@ -60,13 +63,27 @@ void CPreviewWin::RunCapture() {
             lastHeight = head.height;
             ::InvalidateRect(dialog, nullptr, TRUE);
         }
-        EnterCriticalSection(&m_csFrame);
-        const int processed = CameraImageProcess(camera, raw, m_pRgbBuffer, &head);
-        LeaveCriticalSection(&m_csFrame);
+        // Only this thread touches the work buffer: it needs no lock until
+        // it becomes the frame buffer, with its overlay already drawn.
+        uint8_t* const work = m_WorkBuffer.bytes;
+        int processed = 0;
+        if (work != nullptr) {
+            processed = CameraImageProcess(camera, raw, work, &head);
+        } else {
+            EnterCriticalSection(&m_csFrame);
+            processed = CameraImageProcess(camera, raw, m_pRgbBuffer, &head);
+            LeaveCriticalSection(&m_csFrame);
+        }
         if (processed == 0) {
-            CameraImageOverlay(camera, m_pRgbBuffer, &head);
-            CameraDisplayRGB24(camera, m_pRgbBuffer, &head);
+            uint8_t* const frame = work != nullptr ? work : m_pRgbBuffer;
+            CameraImageOverlay(camera, frame, &head);
+            CameraDisplayRGB24(camera, frame, &head);
             m_nDisplayedFrames.fetch_add(1);
+            if (work != nullptr) {
+                EnterCriticalSection(&m_csFrame);
+                std::swap(m_pRgbBuffer, m_WorkBuffer.bytes);
+                LeaveCriticalSection(&m_csFrame);
+            }
         }
         CameraReleaseImageBuffer(camera, raw);
         m_FrameHead.Store(head);

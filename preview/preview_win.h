@@ -11,6 +11,7 @@
 #include "framework/dialog.h"
 #include "framework/static_ctrl.h"
 #include "framework/status_bar.h"
+#include "work_buffer.h"
 #include "twain/twain_types.h"
 
 // The header of the last frame the capture thread received, laid out like
@@ -82,6 +83,8 @@ public:
     bool m_bOpenPending = false;
     // 1 while the capture thread may still touch this object.
     std::atomic<int32_t> m_bThreadActive;
+    // Where the capture thread processes the next frame.
+    WorkBuffer m_WorkBuffer;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -15,6 +15,28 @@ bool ReasonableSize(const FrameHead* head) {
     return head->width > 0 && head->height > 0 && head->width <= kMaxFrameSide && head->height <= kMaxFrameSide;
 }
 
+// The frame reduced to the display size by picking the nearest pixel, into
+// padded rows, as the painting of a camera library does before it blits:
+// stretching a whole large frame in GDI costs about a frame period.
+void ShrinkToDisplay(const uint8_t* bgr, int width, int height, uint8_t* out, int outWidth, int outHeight,
+                     size_t outStride) {
+    const size_t stride = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < outHeight; ++y) {
+        const uint8_t* row = bgr + static_cast<size_t>(y) * height / outHeight * stride;
+        uint8_t* target = out + static_cast<size_t>(y) * outStride;
+        // Column x * width / outWidth, stepped without a division per pixel.
+        const int step = width / outWidth, carry = width % outWidth;
+        for (int x = 0, column = 0, remainder = 0; x < outWidth; ++x, target += 3) {
+            const uint8_t* p = row + static_cast<size_t>(column) * 3;
+            target[0] = p[0], target[1] = p[1], target[2] = p[2];
+            column += step;
+            remainder += carry;
+            if (remainder >= outWidth) remainder -= outWidth, ++column;
+        }
+        memset(target, 0, outStride - static_cast<size_t>(outWidth) * 3);
+    }
+}
+
 void PutPixel(uint8_t* p) {
     p[0] = test_pattern::kCrossLineColour.b;
     p[1] = test_pattern::kCrossLineColour.g;
@@ -70,7 +92,14 @@ int PaintFrame(int handle, const uint8_t* bgr, const FrameHead* head) {
     AcquireSRWLockExclusive(&camera->paintLock);
     const uint8_t* bits = bgr;
     int result = 0;
-    if (padded != packed) {
+    int paintWidth = width, paintHeight = height;
+    const size_t shrunkStride = (static_cast<size_t>(targetWidth) * 3 + 3) & ~static_cast<size_t>(3);
+    if (targetWidth <= width && targetHeight <= height && (targetWidth < width || targetHeight < height) &&
+        camera->paintMemory != nullptr && shrunkStride * targetHeight <= camera->paintBytes) {
+        ShrinkToDisplay(bgr, width, height, camera->paintMemory, targetWidth, targetHeight, shrunkStride);
+        bits = camera->paintMemory;
+        paintWidth = targetWidth, paintHeight = targetHeight;
+    } else if (padded != packed) {
         if (padded * height > camera->paintBytes || camera->paintMemory == nullptr) {
             result = SIMCAM_STATUS_INVALID_ARGUMENT;
         } else {
@@ -85,8 +114,8 @@ int PaintFrame(int handle, const uint8_t* bgr, const FrameHead* head) {
     if (result == 0) {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = height;  // bottom row first
+        info.bmiHeader.biWidth = paintWidth;
+        info.bmiHeader.biHeight = paintHeight;  // bottom row first
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         info.bmiHeader.biCompression = BI_RGB;
@@ -95,8 +124,8 @@ int PaintFrame(int handle, const uint8_t* bgr, const FrameHead* head) {
             result = SIMCAM_STATUS_FAILED;
         } else {
             SetStretchBltMode(dc, COLORONCOLOR);
-            if (StretchDIBits(dc, 0, 0, targetWidth, targetHeight, 0, 0, width, height, bits, &info, DIB_RGB_COLORS,
-                              SRCCOPY) == 0)
+            if (StretchDIBits(dc, 0, 0, targetWidth, targetHeight, 0, 0, paintWidth, paintHeight, bits, &info,
+                              DIB_RGB_COLORS, SRCCOPY) == 0)
                 result = SIMCAM_STATUS_FAILED;
             ReleaseDC(window, dc);
         }
