@@ -169,16 +169,23 @@ void FreeIfBlock(HGLOBAL block) {
     GlobalFree(block);
 }
 
+// The folder the save dialog and the file probes write into; absolute, so
+// that the fuzzer's own reading of its corpus is not affected.
+std::string g_scratch;
+
 // The file names the application may give: all of them inside the scratch
-// folder the fuzzer runs in, so that nothing outside it is ever created.
+// folder, so that nothing outside it is ever created.
 void FileNameFromInput(Input& in, char (&field)[256]) {
     const uint8_t kind = in.Byte() % 5;
     if (kind == 4) {
-        memset(field, 'n', sizeof field);  // unterminated
+        // The whole field, unterminated.
+        memset(field, 'n', sizeof field);
+        memcpy(field, g_scratch.data(), g_scratch.size() < sizeof field ? g_scratch.size() : sizeof field);
         return;
     }
-    std::string name = kind == 0 ? "" : kind == 1 ? "missing-folder/image.bmp" : "image-";
+    std::string name = kind == 0 ? "" : g_scratch + (kind == 1 ? "missing-folder/image.bmp" : "image-");
     if (kind >= 2) name += static_cast<char>('a' + in.Byte() % 4);
+    if (name.size() >= sizeof field) name.clear();
     memcpy(field, name.c_str(), name.size() + 1);
 }
 
@@ -273,7 +280,7 @@ private:
                 break;
             case 2: {
                 const uint8_t answer = in_.Byte() % 3;
-                host::SetSaveDialogAnswer(answer == 0 ? "" : answer == 1 ? std::string(300, 'p') : "chosen.bmp");
+                host::SetSaveDialogAnswer(answer == 0 ? "" : answer == 1 ? std::string(300, 'p') : g_scratch + "chosen.bmp");
                 break;
             }
             case 3: {
@@ -282,7 +289,10 @@ private:
                 SetFakeChoice(static_cast<int8_t>(in_.Byte()), list);
                 break;
             }
-            case 4: host::SetManagerEntry(ManagerEntry(), (what & 0x10) == 0, (what & 0x20) == 0); break;
+            case 4:
+                managerLoadable_ = (what & 0x10) == 0;
+                host::SetManagerEntry(ManagerEntry(), managerLoadable_, (what & 0x20) == 0);
+                break;
             case 5: in_.Fill(&app_, sizeof app_.Id); break;  // another identity for the application
         }
     }
@@ -316,6 +326,7 @@ private:
         if (data != nullptr) Prepare(dg, dat, msg, dataChoice, data, bytes, extras);
 
         const SourceContext before = *g_pSourceContext;
+        const int notified = g_notifications;
         const bool foreign = before.appIdentity.Id != 0 && (origin == nullptr || origin->Id != before.appIdentity.Id);
         // Memory runs out for the source alone, never for the application.
         host::FailGlobalAllocs(failAllocs_, skipAllocs_);
@@ -328,6 +339,11 @@ private:
                     data == nullptr ? " no data" : "", rc, g_pSourceContext->status.ConditionCode,
                     g_pSourceContext->state);
         Check(dg, dat, msg, rc, before, foreign);
+        // Enabling without interface announces the transfer when a manager is there to tell.
+        const bool hiddenEnable = dg == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS &&
+                                  rc == TWRC_SUCCESS && g_pSourceContext->state == kStateXferReady;
+        const int expected = hiddenEnable && managerLoadable_ ? 1 : 0;
+        if (g_notifications - notified != expected) Broken("notifications do not match the call", dg, dat, msg);
         if (data != nullptr) Collect(dg, dat, msg, rc, data, extras);
         free(data);
     }
@@ -442,6 +458,7 @@ private:
     }
 
     Input& in_;
+    bool managerLoadable_ = true;
     int failAllocs_ = 0;
     int skipAllocs_ = 0;
     TW_IDENTITY app_ = {};
@@ -450,19 +467,18 @@ private:
 
 constexpr int kMaxSteps = 48;
 
-// The save dialog and the file probes write into a folder of their own.
-void EnterScratchFolder() {
-    static bool entered = false;
-    if (entered) return;
-    mkdir("ds_entry_files", 0755);
-    if (chdir("ds_entry_files") != 0) abort();
-    entered = true;
+void MakeScratchFolder() {
+    if (!g_scratch.empty()) return;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) abort();
+    g_scratch = std::string(cwd) + "/ds_entry_files/";
+    mkdir(g_scratch.c_str(), 0755);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnterScratchFolder();
+    MakeScratchFolder();
     host::Reset();
     ResetFakePreview();
     g_notifications = 0;
