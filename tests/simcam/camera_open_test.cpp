@@ -138,7 +138,7 @@ protected:
         SimCamFixture::TearDown();
     }
 
-    // Starts the helper beside this program; it opens `serial` and waits.
+    // Starts the camera holder beside this program; it opens `serial` and waits.
     void StartHolder(const char* serial) {
         char suffix[32];
         snprintf(suffix, sizeof suffix, "%lu", GetCurrentProcessId());
@@ -148,7 +148,7 @@ protected:
         char path[MAX_PATH];
         GetModuleFileNameA(nullptr, path, MAX_PATH);
         std::string program(path);
-        program = program.substr(0, program.find_last_of("\\/") + 1) + "simcam_open_helper.exe";
+        program = program.substr(0, program.find_last_of("\\/") + 1) + "simcam_camera_holder.exe";
         std::string command = "\"" + program + "\" " + serial + " " + ready + " " + quit;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
@@ -157,7 +157,7 @@ protected:
             << GetLastError();
         HANDLE waits[2] = {m_ready, m_process.hProcess};
         ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, waits, FALSE, 30000))
-            << "the helper did not open the camera";
+            << "the holder did not open the camera";
     }
 
     void EndHolder() {

@@ -1,5 +1,5 @@
 // Holds a simulated camera open in a process of its own:
-//   simcam_open_helper <serial> <ready event> <quit event>
+//   simcam_camera_holder <serial> <ready event> <quit event>
 // Configures a camera of that serial number (what makes it the same camera
 // for every process), opens it, sets the ready event, waits for the quit
 // event and closes the camera. Exit code 0 when all of that worked.
