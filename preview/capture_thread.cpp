@@ -74,16 +74,20 @@ void CPreviewWin::RunCapture() {
             processed = CameraImageProcess(camera, raw, m_pRgbBuffer, &head);
             LeaveCriticalSection(&m_csFrame);
         }
-        if (processed == 0) {
+        // Once the close has asked the loop to end, the frame is not worth
+        // painting: the close waits for this pass.
+        if (processed == 0 && m_bStopThread.load() == 0) {
             uint8_t* const frame = work != nullptr ? work : m_pRgbBuffer;
             CameraImageOverlay(camera, frame, &head);
             CameraDisplayRGB24(camera, frame, &head);
-            m_nDisplayedFrames.fetch_add(1);
             if (work != nullptr) {
                 EnterCriticalSection(&m_csFrame);
                 std::swap(m_pRgbBuffer, m_WorkBuffer.bytes);
                 LeaveCriticalSection(&m_csFrame);
             }
+            // Counted once the frame buffer holds it: a transfer that sees a
+            // count copies a processed frame.
+            m_nDisplayedFrames.fetch_add(1);
         }
         CameraReleaseImageBuffer(camera, raw);
         m_FrameHead.Store(head);
