@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "capabilities.h"
 #include "dsm_session.h"
 #include "image_transfer.h"
@@ -22,7 +23,8 @@ const char kUsage[] =
     "       twapp identity [--source NAME]\n"
     "       twapp caps [--source NAME]\n"
     "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--source NAME] [--timeout-ms N]\n"
-    "                     [--settle-ms N]\n";
+    "                     [--settle-ms N]\n"
+    "       twapp --bench N [--source NAME]\n";
 
 struct Options {
     std::string command;
@@ -152,6 +154,7 @@ int AcquireCommand(DsmSession& session, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && strcmp(argv[1], "--bench") == 0) return BenchMain(argc, argv);
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
     if (!problem.empty()) return Usage(problem.c_str());

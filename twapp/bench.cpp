@@ -1,0 +1,573 @@
+#include "bench.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+#include "camera/camera_records.h"
+#include "capabilities.h"
+#include "dsm_session.h"
+#include "image_transfer.h"
+#include "preview/pixel_copy.h"
+#include "simcam/simcam_test_api.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kMinKernelRuns = 5;
+constexpr DWORD kAnnounceTimeoutMs = 30000;
+constexpr DWORD kStreamTimeoutMs = 30000;
+constexpr int kFramesBeforeTransfers = 3;
+// Where the frame wait of the capture loop is not ended by the stop request.
+constexpr int kHangingWaitMs = 1000;
+
+// The targets, as ratios and milliseconds.
+constexpr double kNativeKernelTarget = 1.15;
+constexpr double kMemoryKernelTarget = 1.3;
+constexpr double kWholeCallTarget = 1.5;
+constexpr double kEnableTargetMs = 100;
+constexpr double kDisableTargetMs = 100;
+constexpr double kDisableWorstTargetMs = 1100;
+
+struct FrameSize {
+    int width;
+    int height;
+    int frameRate;  // of the stand-in while it streams that size
+};
+
+const FrameSize kSizes[] = {{1280, 960, 60}, {2592, 1944, 30}, {5472, 3648, 10}};
+
+double NowMs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
+double TimeMs(const std::function<void()>& work) {
+    const double start = NowMs();
+    work();
+    return NowMs() - start;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string SizeName(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+struct Check {
+    std::string what;
+    double value;
+    double limit;
+    const char* unit;
+};
+
+class Checks {
+public:
+    void Add(const std::string& what, double value, double limit, const char* unit) {
+        checks_.push_back({what, value, limit, unit});
+    }
+    void Print() const {
+        printf("\nchecks (median against the target)\n");
+        for (const Check& check : checks_)
+            printf("%s  %-52s %9.2f %s  <= %.2f %s\n", check.value <= check.limit ? "PASS" : "FAIL",
+                   check.what.c_str(), check.value, check.unit, check.limit, check.unit);
+    }
+
+private:
+    std::vector<Check> checks_;
+};
+
+// The processor and memory as the program sees them.
+void PrintMachine(int runs) {
+    SYSTEM_INFO system = {};
+    GetNativeSystemInfo(&system);
+    MEMORYSTATUSEX memory = {};
+    memory.dwLength = sizeof memory;
+    GlobalMemoryStatusEx(&memory);
+    char brand[49] = "unknown processor";
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned words[12] = {};
+    if (__get_cpuid(0x80000000u, &words[0], &words[1], &words[2], &words[3]) && words[0] >= 0x80000004u) {
+        for (unsigned leaf = 0; leaf < 3; ++leaf)
+            __get_cpuid(0x80000002u + leaf, &words[4 * leaf], &words[4 * leaf + 1], &words[4 * leaf + 2],
+                        &words[4 * leaf + 3]);
+        memcpy(brand, words, 48);
+        brand[48] = '\0';
+    }
+#endif
+    printf("twapp bench: %s, %lu processors, %.1f GiB memory; %d run%s per figure, medians\n", brand,
+           static_cast<unsigned long>(system.dwNumberOfProcessors),
+           static_cast<double>(memory.ullTotalPhys) / (1024.0 * 1024.0 * 1024.0), runs, runs == 1 ? "" : "s");
+}
+
+// A block of `size` bytes every page of which has been written.
+std::vector<uint8_t> TouchedBlock(size_t size, uint8_t seed) {
+    std::vector<uint8_t> block(size);
+    for (size_t i = 0; i < size; ++i) block[i] = static_cast<uint8_t>(i * 131 + seed);
+    return block;
+}
+
+// Runs `kernel` and a memcpy of `bytes` in turn, the order swapped each time
+// so that neither finds the other's data in the caches more often; the
+// medians of the kernel's time and of its ratio to the memcpy.
+struct Paired {
+    double copyMs;
+    double kernelMs;
+    double ratio;
+};
+
+Paired MeasurePaired(int runs, size_t bytes, const uint8_t* source, uint8_t* copyTarget,
+                     const std::function<void()>& kernel) {
+    std::vector<double> copies, kernels, ratios;
+    for (int run = 0; run < runs; ++run) {
+        double copy = 0, own = 0;
+        if (run % 2 == 0) {
+            copy = TimeMs([&] { memcpy(copyTarget, source, bytes); });
+            own = TimeMs(kernel);
+        } else {
+            own = TimeMs(kernel);
+            copy = TimeMs([&] { memcpy(copyTarget, source, bytes); });
+        }
+        copies.push_back(copy);
+        kernels.push_back(own);
+        ratios.push_back(own / copy);
+    }
+    return {Median(copies), Median(kernels), Median(ratios)};
+}
+
+size_t DibStride(int width) { return ((static_cast<size_t>(width) * 24 + 31) / 32) * 4; }
+
+void BenchKernels(int runs, Checks& checks) {
+    runs = std::max(runs, kMinKernelRuns);
+    printf("\npixel kernels in this process, as the data source runs them (ratios to a memcpy of the image bytes)\n");
+    printf("%-10s %10s %10s | %12s %6s | %14s %6s | %14s %6s\n", "size", "bytes", "memcpy ms", "native rows", "x",
+           "memory reorder", "x", "without SSE2", "x");
+    for (const FrameSize& size : kSizes) {
+        const size_t bytes = 3 * static_cast<size_t>(size.width) * size.height;
+        const std::vector<uint8_t> frame = TouchedBlock(bytes, 7);
+        std::vector<uint8_t> copyTarget = TouchedBlock(bytes, 1);
+        std::vector<uint8_t> bitmap = TouchedBlock(DibStride(size.width) * size.height, 2);
+        std::vector<uint8_t> memory = TouchedBlock(bytes, 3);
+        const Paired native = MeasurePaired(runs, bytes, frame.data(), copyTarget.data(), [&] {
+            CopyFrameRows(frame.data(), size.width, size.height, bitmap.data(), DibStride(size.width));
+        });
+        const Paired reorder = MeasurePaired(runs, bytes, frame.data(), copyTarget.data(), [&] {
+            CopyFrameTopDownRgb(frame.data(), size.width, size.height, memory.data(), 3 * size_t(size.width));
+        });
+        const Paired scalar = MeasurePaired(runs, bytes, frame.data(), copyTarget.data(), [&] {
+            CopyFrameTopDownRgbScalar(frame.data(), size.width, size.height, memory.data(), 3 * size_t(size.width));
+        });
+        const std::string name = SizeName(size.width, size.height);
+        printf("%-10s %10zu %10.2f | %12.2f %6.2f | %14.2f %6.2f | %14.2f %6.2f\n", name.c_str(), bytes,
+               native.copyMs, native.kernelMs, native.ratio, reorder.kernelMs, reorder.ratio, scalar.kernelMs,
+               scalar.ratio);
+        checks.Add("native transfer pixel copy " + name, native.ratio, kNativeKernelTarget, "x memcpy");
+        checks.Add("memory transfer copy and reordering " + name, reorder.ratio, kMemoryKernelTarget, "x memcpy");
+    }
+}
+
+template <typename Pfn>
+Pfn Export(HMODULE library, const char* name) {
+    return reinterpret_cast<Pfn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+// The camera library the source loaded, when it is the stand-in.
+class StandIn {
+public:
+    bool Load() {
+        library_ = GetModuleHandleA("VXCAMSDK.dll");
+        if (library_ == nullptr || !api.Load(library_)) return false;
+        enumerate_ = Export<int(__stdcall*)(CameraDevInfo*, int*)>(library_, "CameraEnumerateDevice");
+        init_ = Export<int(__stdcall*)(CameraDevInfo*, int, int, int*)>(library_, "CameraInit");
+        return enumerate_ != nullptr && init_ != nullptr;
+    }
+
+    bool Configure(const FrameSize& size) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "[camera]\nserial = VX-BENCH-1\nfriendly = Vexelor VX-BENCH\nframe_rate = %d\nresolution = %dx%d\n",
+                 size.frameRate, size.width, size.height);
+        return api.configure(text) == 0;
+    }
+
+    // The library's own time for what the source asks of it when it opens a
+    // camera, without the source: open, capability, display, trigger mode,
+    // settings window, resolution, play. Negative when a step fails.
+    double OpenMs(HWND parent) {
+        using PfnHandle = int(__stdcall*)(int);
+        const auto capability = Export<int(__stdcall*)(int, CameraCapability*)>(library_, "CameraGetCapability");
+        const auto displayInit = Export<int(__stdcall*)(int, HWND)>(library_, "CameraDisplayInit");
+        const auto displaySize = Export<int(__stdcall*)(int, int, int)>(library_, "CameraSetDisplaySize");
+        const auto trigger = Export<int(__stdcall*)(int, int)>(library_, "CameraSetTriggerMode");
+        const auto settings =
+            Export<int(__stdcall*)(int, HWND, char*, void*, void*, uint32_t)>(library_, "CameraCreateSettingPage");
+        const auto resolution = Export<int(__stdcall*)(int, ImageResolution*)>(library_, "CameraGetImageResolution");
+        const auto play = Export<PfnHandle>(library_, "CameraPlay");
+        const auto stop = Export<PfnHandle>(library_, "CameraStop");
+        const auto unInit = Export<PfnHandle>(library_, "CameraUnInit");
+        if (!capability || !displayInit || !displaySize || !trigger || !settings || !resolution || !play || !stop ||
+            !unInit)
+            return -1;
+        CameraDevInfo devices[4] = {};
+        int count = 4;
+        if (enumerate_(devices, &count) != 0 || count < 1) return -1;
+        HWND display = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 640, 480, parent, nullptr, nullptr, nullptr);
+        int handle = 0;
+        int status = 0;
+        char title[] = "twapp bench";
+        const double ms = TimeMs([&] {
+            status = init_(&devices[0], -1, -1, &handle);
+            if (status != 0) return;
+            CameraCapability record = {};
+            ImageResolution current = {};
+            status |= capability(handle, &record) | displayInit(handle, display) | displaySize(handle, 640, 480) |
+                      trigger(handle, 0) | settings(handle, parent, title, nullptr, nullptr, 0xFFFFFF7Fu) |
+                      resolution(handle, &current) | play(handle);
+        });
+        if (handle > 0) {
+            stop(handle);
+            unInit(handle);
+        }
+        if (display != nullptr) DestroyWindow(display);
+        return status == 0 ? ms : -1;
+    }
+
+    int Displayed() { return api.callCount("CameraDisplayRGB24"); }
+
+    SimCamTestApi api;
+
+private:
+    HMODULE library_ = nullptr;
+    int(__stdcall* enumerate_)(CameraDevInfo*, int*) = nullptr;
+    int(__stdcall* init_)(CameraDevInfo*, int, int, int*) = nullptr;
+};
+
+struct FindOwned {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<FindOwned*>(parameter);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "#32770") != 0 || GetWindow(window, GW_OWNER) != search->owner) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The source's window, hidden without user interface; its default command
+// (the Enter key) announces the next transfer.
+bool AnnounceAgain(DsmSession& session, std::string* error) {
+    FindOwned search{session.window(), nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        *error = "the source shows no window of this application's to capture from";
+        return false;
+    }
+    SendMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return WaitForTransferReady(session, kAnnounceTimeoutMs, error);
+}
+
+struct Timings {
+    std::vector<double> enable, disable, disableStreaming, disableWorst, cameraOpen;
+    std::vector<double> native, nativeBase, memory, memoryBase, file, fileBase;
+};
+
+// A global block as an application or the source allocates it, with `bytes`
+// written into it; the block is returned for freeing afterwards.
+HGLOBAL AllocateAndCopy(size_t blockBytes, const uint8_t* source, size_t bytes, UINT flags) {
+    HGLOBAL block = GlobalAlloc(flags, blockBytes);
+    if (block == nullptr) return nullptr;
+    void* address = GlobalLock(block);
+    if (address != nullptr) memcpy(address, source, bytes);
+    GlobalUnlock(block);
+    return block;
+}
+
+bool NativeRun(DsmSession& session, const std::vector<uint8_t>& source, const TW_IMAGEINFO& info, Timings& t,
+               std::string* error) {
+    const size_t blockBytes = 40 + DibStride(info.ImageWidth) * static_cast<size_t>(info.ImageLength);
+    HGLOBAL baseline = nullptr;
+    t.nativeBase.push_back(TimeMs([&] {
+        baseline = AllocateAndCopy(blockBytes, source.data(), source.size(), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    }));
+    GlobalFree(baseline);
+    TW_MEMREF handle = nullptr;
+    TW_UINT16 rc = 0;
+    t.native.push_back(
+        TimeMs([&] { rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}); }));
+    if (rc != TWRC_XFERDONE) {
+        *error = session.lastError();
+        return false;
+    }
+    GlobalFree(static_cast<HGLOBAL>(handle));
+    return EndTransfer(session, error);
+}
+
+bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, Timings& t, std::string* error) {
+    const size_t bytes = source.size();
+    HGLOBAL baseline = nullptr;
+    t.memoryBase.push_back(
+        TimeMs([&] { baseline = AllocateAndCopy(bytes, source.data(), bytes, GMEM_MOVEABLE | GMEM_ZEROINIT); }));
+    GlobalFree(baseline);
+    // The application's block, as large as the whole image: one call delivers it.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    void* address = block != nullptr ? GlobalLock(block) : nullptr;
+    if (address == nullptr) {
+        if (block != nullptr) GlobalFree(block);
+        *error = "no memory for the application's transfer block";
+        return false;
+    }
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(bytes), address};
+    TW_UINT16 rc = 0;
+    t.memory.push_back(
+        TimeMs([&] { rc = session.Source(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer, {TWRC_XFERDONE}); }));
+    HGLOBAL current = xfer.Memory.TheMem != nullptr ? GlobalHandle(xfer.Memory.TheMem) : block;
+    GlobalUnlock(current);
+    GlobalFree(current);
+    if (rc != TWRC_XFERDONE) {
+        *error = session.lastError();
+        return false;
+    }
+    return EndTransfer(session, error);
+}
+
+bool FileRun(DsmSession& session, const std::vector<uint8_t>& source, std::vector<uint8_t>& copyTarget, Timings& t,
+             std::string* error) {
+    t.fileBase.push_back(TimeMs([&] { memcpy(copyTarget.data(), source.data(), source.size()); }));
+    char folder[MAX_PATH] = "";
+    GetTempPathA(sizeof folder, folder);
+    const std::string path = std::string(folder) + "twapp-bench.bmp";
+    TW_SETUPFILEXFER setup = {};
+    SetTwainText(setup.FileName, path);
+    setup.Format = TWFF_BMP;
+    if (session.Source(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS) {
+        *error = session.lastError();
+        return false;
+    }
+    TW_UINT16 rc = 0;
+    t.file.push_back(
+        TimeMs([&] { rc = session.Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr, {TWRC_XFERDONE}); }));
+    DeleteFileA(path.c_str());
+    if (rc != TWRC_XFERDONE) {
+        *error = session.lastError();
+        return false;
+    }
+    return EndTransfer(session, error);
+}
+
+// Enables without user interface, waits for live frames, and returns the image size.
+bool EnableAndStream(DsmSession& session, StandIn* standIn, Timings& t, TW_IMAGEINFO& info, std::string* error) {
+    bool enabled = false;
+    t.enable.push_back(TimeMs([&] { enabled = session.Enable(false); }));
+    if (!enabled) {
+        *error = session.lastError();
+        return false;
+    }
+    if (!WaitForTransferReady(session, kAnnounceTimeoutMs, error)) return false;
+    // The transfers copy live frames, not the one a transfer would fetch itself.
+    if (standIn != nullptr) {
+        const int start = standIn->Displayed();
+        if (!session.PumpMessages(kStreamTimeoutMs,
+                                  [&] { return standIn->Displayed() >= start + kFramesBeforeTransfers; })) {
+            *error = "the preview shows no frames";
+            return false;
+        }
+    } else {
+        session.PumpMessages(2000);
+    }
+    return ReadImageInfo(session, info, error);
+}
+
+bool Disable(DsmSession& session, std::vector<double>& times, std::string* error) {
+    bool disabled = false;
+    times.push_back(TimeMs([&] { disabled = session.Disable(); }));
+    if (!disabled) {
+        *error = session.lastError();
+        return false;
+    }
+    // The closing window asks to be closed, once or more; the next enabling must not take that for its answer.
+    while (session.WaitForSourceMessage(200) != MSG_NULL) {
+    }
+    return true;
+}
+
+// The stop while the loop waits for a frame, which the library ends: the
+// camera is made to send no more frames and the loop to finish the last one.
+bool DisableWhileWaiting(DsmSession& session, StandIn* standIn, Timings& t, std::string* error) {
+    if (standIn == nullptr) return Disable(session, t.disable, error);
+    standIn->api.setFault(0, "stall_after = 0");
+    int displayed = standIn->Displayed();
+    for (;;) {
+        session.PumpMessages(250);
+        if (standIn->Displayed() == displayed) break;
+        displayed = standIn->Displayed();
+    }
+    const bool disabled = Disable(session, t.disable, error);
+    standIn->api.setFault(0, "stall_after = -1");
+    return disabled;
+}
+
+// The stop with a library whose frame wait runs its full time whatever the
+// stop request: the loop is caught just inside such a wait.
+bool DisableWithHangingWait(DsmSession& session, StandIn& standIn, Timings& t, std::string* error) {
+    TW_IMAGEINFO info = {};
+    if (!EnableAndStream(session, &standIn, t, info, error)) return false;
+    const std::string hang = "fetch_hang_ms = " + std::to_string(kHangingWaitMs);
+    if (standIn.api.setFault(0, hang.c_str()) != 0) {
+        *error = "the stand-in cannot hold its frame wait (no fetch_hang_ms fault)";
+        Disable(session, t.disable, error);
+        return false;
+    }
+    // The frame under way is finished and the next wait begins.
+    const int displayed = standIn.Displayed();
+    session.PumpMessages(500, [&] { return standIn.Displayed() > displayed; });
+    session.PumpMessages(20);
+    const bool disabled = Disable(session, t.disableWorst, error);
+    standIn.api.setFault(0, "fetch_hang_ms = 0");
+    return disabled;
+}
+
+bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int runs, Checks& checks,
+               std::string* error) {
+    if (standIn != nullptr && !standIn->Configure(size)) {
+        *error = "the stand-in refused the camera configuration";
+        return false;
+    }
+    Timings t;
+    // The first open of a size also has the library set its memory aside: the second is the one that counts.
+    if (standIn != nullptr) {
+        standIn->OpenMs(session.window());
+        t.cameraOpen.push_back(standIn->OpenMs(session.window()));
+    }
+    TW_IMAGEINFO info = {};
+    std::vector<uint8_t> source, copyTarget;
+    for (int run = 0; run < runs; ++run) {
+        if (!EnableAndStream(session, standIn, t, info, error)) return false;
+        if (source.empty()) {
+            const size_t bytes = 3 * static_cast<size_t>(info.ImageWidth) * static_cast<size_t>(info.ImageLength);
+            source = TouchedBlock(bytes, 5);
+            copyTarget = TouchedBlock(bytes, 6);
+        }
+        if (!NativeRun(session, source, info, t, error) || !AnnounceAgain(session, error) ||
+            !MemoryRun(session, source, t, error) || !AnnounceAgain(session, error) ||
+            !FileRun(session, source, copyTarget, t, error) || !DisableWhileWaiting(session, standIn, t, error))
+            return false;
+    }
+    // Once more, stopping wherever the loop happens to be: in a wait, in the
+    // library's processing of a frame or in its painting.
+    if (!EnableAndStream(session, standIn, t, info, error) || !Disable(session, t.disableStreaming, error))
+        return false;
+    if (standIn != nullptr && !DisableWithHangingWait(session, *standIn, t, error)) {
+        printf("(%s: stop with a hanging frame wait not measured: %s)\n", SizeName(size.width, size.height).c_str(),
+               error->c_str());
+        if (session.enabled()) return false;
+    }
+
+    const std::string name = SizeName(info.ImageWidth, info.ImageLength);
+    const double native = Median(t.native), nativeBase = Median(t.nativeBase);
+    const double memory = Median(t.memory), memoryBase = Median(t.memoryBase);
+    const double file = Median(t.file), fileBase = Median(t.fileBase);
+    const double cameraOpen = t.cameraOpen.empty() ? 0 : Median(t.cameraOpen);
+    const double enable = Median(t.enable), disable = Median(t.disable);
+    printf("%-10s %5d | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %8.2f %8.2f %6.2f | %7.2f %7.2f %7.2f %7.2f %8s\n",
+           name.c_str(), standIn != nullptr ? size.frameRate : 0, native, nativeBase, native / nativeBase, memory,
+           memoryBase, memory / memoryBase, file, fileBase, file / fileBase, cameraOpen, enable, disable,
+           Median(t.disableStreaming),
+           t.disableWorst.empty() ? "-" : std::to_string(static_cast<int>(Median(t.disableWorst) + 0.5)).c_str());
+    checks.Add("whole native transfer " + name, native / nativeBase, kWholeCallTarget, "x alloc+memcpy");
+    checks.Add("whole memory transfer " + name, memory / memoryBase, kWholeCallTarget, "x alloc+memcpy");
+    checks.Add("MSG_ENABLEDS without UI, beyond the camera's open " + name, enable - cameraOpen, kEnableTargetMs,
+               "ms");
+    checks.Add("MSG_DISABLEDS, the library ends its wait " + name, disable, kDisableTargetMs, "ms");
+    checks.Add("MSG_DISABLEDS while streaming " + name, Median(t.disableStreaming), kDisableWorstTargetMs, "ms");
+    if (!t.disableWorst.empty())
+        checks.Add("MSG_DISABLEDS, the library holds its wait " + name, Median(t.disableWorst),
+                   kDisableWorstTargetMs, "ms");
+    return true;
+}
+
+bool ParseRuns(const char* text, int& runs) {
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 1000) return false;
+    runs = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+int BenchMain(int argc, char** argv) {
+    int runs = 0;
+    std::string source;
+    if (argc < 3 || !ParseRuns(argv[2], runs)) {
+        fputs("usage: twapp --bench N [--source NAME]   (N runs per figure, 1 to 1000)\n", stderr);
+        return kExitUsage;
+    }
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "--source") == 0 && i + 1 < argc) {
+            source = argv[++i];
+        } else {
+            fprintf(stderr, "twapp: unexpected argument %s\n", argv[i]);
+            return kExitUsage;
+        }
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    PrintMachine(runs);
+    Checks checks;
+    BenchKernels(runs, checks);
+
+    DsmSession session;
+    std::string error;
+    TW_IDENTITY found = {};
+    if (!session.Load(&error)) {
+        fprintf(stderr, "twapp: loading the Data Source Manager: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (!session.OpenManager() || !session.FindSource(source, found) || !session.OpenSource(found)) {
+        fprintf(stderr, "twapp: opening the source: %s\n", session.lastError().c_str());
+        return kExitFailure;
+    }
+    StandIn standIn;
+    StandIn* steered = standIn.Load() ? &standIn : nullptr;
+    if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1)) printf("(CAP_XFERCOUNT not set)\n");
+
+    printf("\nwhole transfers and enabling through the manager (ms; native and memory against a global allocation\n"
+           "plus a memcpy of the same size, file against a memcpy of the image bytes)\n");
+    printf("%-10s %5s | %8s %8s %5s | %8s %8s %5s | %8s %8s %6s | %7s %7s %7s %7s %8s\n", "size", "fps", "native",
+           "alloc+cp", "x", "memory", "alloc+cp", "x", "file", "memcpy", "x", "cam open", "enable", "disable",
+           "stream", "held");
+    const size_t sizeCount = steered != nullptr ? sizeof kSizes / sizeof kSizes[0] : 1;
+    for (size_t i = 0; i < sizeCount; ++i) {
+        if (!BenchSize(session, steered, kSizes[i], runs, checks, &error)) {
+            fprintf(stderr, "twapp: bench at %s: %s\n", SizeName(kSizes[i].width, kSizes[i].height).c_str(),
+                    error.c_str());
+            return kExitFailure;
+        }
+    }
+    checks.Print();
+    return kExitOk;
+}
