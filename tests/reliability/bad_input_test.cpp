@@ -38,6 +38,12 @@ struct Outcome {
     }
 };
 
+// The identity listing messages wait a second and touch nothing
+// (Identity.ListingMessagesSucceedWithoutWritingAfterASecond).
+bool SleepsASecond(const Routed& routed, TW_UINT16 msg) {
+    return routed.dg == DG_CONTROL && routed.dat == DAT_IDENTITY && msg >= MSG_GETCURRENT && msg <= MSG_GETNEXT;
+}
+
 // Messages whose data the source never touches may come without any: the
 // answer is the one the same message gets with a record, in every state.
 class NullData : public SourceFixture, public ::testing::WithParamInterface<TW_UINT32> {
@@ -57,7 +63,7 @@ TEST_P(NullData, ForMessagesThatNeedNoneAnswersAsWithARecord) {
     for (const Routed& routed : kRouted) {
         for (TW_UINT16 msg : kEveryMessage) {
             const Triplet triplet{nullptr, routed.dg, routed.dat, msg, nullptr};
-            if (TripletNeedsData(triplet)) continue;
+            if (TripletNeedsData(triplet) || SleepsASecond(routed, msg)) continue;
             alignas(8) uint8_t record[2048] = {};
             const Outcome withRecord = Run(routed, msg, record);
             const Outcome withoutData = Run(routed, msg, nullptr);

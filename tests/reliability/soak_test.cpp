@@ -197,11 +197,11 @@ TEST_F(ManagerApplication, ASecondApplicationIsToldTheCameraIsTakenAndTheFirstKe
     EXPECT_FALSE(CameraOpenAnywhere(kSerial));
 }
 
-// Wine's manager keeps one reference to a source it opened after closing
-// it, where other managers unload it: releasing that reference makes the
-// module end as it ends there. Whether it is gone afterwards.
+// Wine's manager keeps a reference to a source for every time it opened it,
+// where other managers unload it at the close: releasing those references
+// makes the module end as it ends there. Whether it is gone afterwards.
 bool UnloadWhatTheManagerKept() {
-    for (int reference = 0; reference < 4; ++reference) {
+    for (int reference = 0; reference < 100000; ++reference) {
         HMODULE source = GetModuleHandleA("sane.ds");
         if (source == nullptr) return true;
         FreeLibrary(source);
