@@ -3,12 +3,14 @@
 # prefix the way an installation does, so that wine's Data Source Manager
 # (twain_32.dll) finds and loads the source.
 #
-# Wine's manager looks only at C:\windows\twain_32\sane.ds and gphoto2.ds: the
-# source goes in as sane.ds, and the prefix's DLL overrides make wine load that
+# Wine's manager looks only at C:\windows\twain_32\sane.ds and gphoto2.ds
+# (twain_64 for its 64-bit manager, which loads 64-bit sources): the source
+# goes in as sane.ds, and the prefix's DLL overrides make wine load that
 # file (native) and hide its built-in gphoto2 source. The registry then gets
 # the values the maker's installation writes: HKLM "Software\Ardentis"
 # Company, and under "Software\<company>\Settings" SdkPath (the folder of
-# VXCAMSDK.dll) and, when given, Language.
+# VXCAMSDK.dll) and, when given, Language, in the registry view of the
+# source's word size.
 #
 # usage: wine-twain-prefix.sh --ds FILE [--camera-lib FILE | --sdk-path WINDIR]
 #                             [--prefix DIR] [--company NAME] [--language TEXT]
@@ -24,7 +26,6 @@
 # WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" (as the tests do), so that an
 # override from the environment cannot shadow the prefix's own.
 set -eu
-export WINEARCH="${WINEARCH:-win32}"  # the 32-bit source runs in a pure 32-bit prefix
 
 usage() {
   sed -n '/^# usage:/,/^# Processes/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -52,6 +53,13 @@ done
 case "$company" in
   ""|*[!A-Za-z0-9._-]*) echo "wine-twain-prefix: company must be a plain name: $company" >&2; exit 1 ;;
 esac
+# The source's word size, from the machine field of its PE header (0x8664: x86_64).
+pe_header=$(od -An -tu4 -j60 -N4 "$ds" | tr -d ' ')
+case "$(od -An -tx2 -j$((pe_header + 4)) -N2 "$ds" | tr -d ' ')" in
+  8664) bits=64 ;;
+  *) bits=32 ;;
+esac
+export WINEARCH="${WINEARCH:-win$bits}"  # a 32-bit source runs in a pure 32-bit prefix
 
 WINEPREFIX="$prefix"
 WINEDEBUG="${WINEDEBUG:--all}"
@@ -64,7 +72,7 @@ if [ "$wine" = wine ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 reg_add() {
-  "$wine" reg add "$@" /f >/dev/null
+  "$wine" reg add "$@" /reg:$bits /f >/dev/null
 }
 
 # First the overrides: another wine program creates the prefix on this first use.
@@ -72,8 +80,8 @@ reg_add 'HKCU\Software\Wine\DllOverrides' /v sane.ds /t REG_SZ /d native
 reg_add 'HKCU\Software\Wine\DllOverrides' /v gphoto2.ds /t REG_SZ /d ""
 
 windows="$WINEPREFIX/drive_c/windows"
-mkdir -p "$windows/twain_32"
-cp -f "$ds" "$windows/twain_32/sane.ds"
+mkdir -p "$windows/twain_$bits"
+cp -f "$ds" "$windows/twain_$bits/sane.ds"
 
 if [ -n "$camera_lib" ]; then
   sdk_dir="$WINEPREFIX/drive_c/Program Files/$company/VXCAMSDK"
