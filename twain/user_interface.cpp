@@ -33,7 +33,11 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
 
     std::unique_ptr<CameraDevInfo[]> devices(new (std::nothrow) CameraDevInfo[kEnumerationCapacity]());
     if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
+    const TW_UINT32 opener = context.appIdentity.Id;
     const int chosen = ChooseDevice(context.hParent, devices.get());
+    // The selection dialog runs the application's messages: the application
+    // may have closed the source, or another one opened it, meanwhile.
+    if (context.state != kStateOpen || context.appIdentity.Id != opener) return Fail(context, TWCC_SEQERROR);
     if (chosen < 0) return TWRC_FAILURE;
 
     // The window copies the record, so the buffer goes when this call returns.
