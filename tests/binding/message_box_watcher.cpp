@@ -39,7 +39,7 @@ bool ButtonShown(HWND box, int id) {
 
 }  // namespace
 
-MessageBoxWatcher::MessageBoxWatcher() : m_thread([this] { Watch(); }) {}
+MessageBoxWatcher::MessageBoxWatcher() { m_thread = std::thread([this] { Watch(); }); }
 
 MessageBoxWatcher::~MessageBoxWatcher() {
     InterlockedExchange(&m_bStop, 1);

@@ -30,10 +30,10 @@ private:
     void Watch();
     void Answer(HWND box);
 
-    std::thread m_thread;
     std::mutex m_lock;
     std::vector<SeenMessageBox> m_seen;
     volatile LONG m_bStop = 0;
+    std::thread m_thread;  // last: it starts once everything it reads exists
 };
 
 // An ANSI text as the system shows it: converted with the process's code page.

@@ -4,14 +4,16 @@
 
 #include "wine_env.h"
 
+// Folders of earlier runs may remain (a library still loaded cannot be
+// deleted), and process ids repeat: take the first name not in use.
 TempFolder::TempFolder(const char* tag) {
-    static int s_serial = 0;
+    static unsigned s_serial = GetTickCount();
     char base[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, base);
-    m_path = std::string(base) + "vx-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(++s_serial);
-    if (!m_path.empty() && m_path.back() == '\\') m_path.pop_back();
-    CreateDirectoryA(m_path.c_str(), nullptr);
+    do {
+        m_path = std::string(base) + "vx-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(++s_serial);
+    } while (!CreateDirectoryA(m_path.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 TempFolder::~TempFolder() {
