@@ -146,10 +146,9 @@ TEST_F(ModuleLoad, WithoutSdkPathTheLibraryBesideTheSourceIsBound) {
 #if defined(VX_SIMCAM_LIBRARY_DIR)
 // The source as an installation of the simulated camera library leaves it.
 TEST_F(ModuleLoad, ReportsTheSimulatedCamerasName) {
-    const std::string folder = ToWindowsPath(VX_SIMCAM_LIBRARY_DIR);
-    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    WriteDefaultInstall();
     ASSERT_NE(Load(), nullptr) << m_loadError;
-    HMODULE library = GetModuleHandleA((folder + "\\VXCAMSDK.dll").c_str());
+    HMODULE library = GetModuleHandleA((CameraLibraryDir() + "\\VXCAMSDK.dll").c_str());
     ASSERT_NE(library, nullptr);
     CameraDevInfo devices[64] = {};
     int count = 64;
