@@ -5,7 +5,7 @@
 set -eu
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-PACKAGES="g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-utils xdotool imagemagick
+PACKAGES="g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb xauth x11-utils xdotool imagemagick
   fonts-wqy-microhei nsis cmake ninja-build googletest libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev g++"
 missing=""
 for p in $PACKAGES; do
