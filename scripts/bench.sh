@@ -1,0 +1,52 @@
+#!/bin/sh
+# The performance figures of docs/performance.md, measured on this machine:
+#   1. the transfers' pixel kernels against memcpy (Google Benchmark, a host
+#      build of its own: Release -O2, no sanitizers, build/bench-host);
+#   2. twapp --bench: the kernels as the 32-bit data source runs them, the
+#      whole transfers, enabling and disabling, through wine's own Data Source
+#      Manager with the camera library stand-in (build/bench-win32);
+#   3. the capture loop streaming 1280 x 960 at 60 fps and 2592 x 1944 at
+#      30 fps for 30 s each (the capture rate test's long form).
+# Each part ends with PASS or FAIL lines against the targets; the script's
+# exit status says only whether everything could be measured.
+#
+# usage: sh scripts/bench.sh [RUNS]   (repetitions per figure, default 9, at least 5 for the targets)
+set -eu
+cd "$(dirname "$0")/.."
+runs="${1:-9}"
+case "$runs" in ''|*[!0-9]*) echo "usage: sh scripts/bench.sh [RUNS]" >&2; exit 2 ;; esac
+[ "$runs" -ge 1 ] && [ "$runs" -le 100 ] || { echo "bench: RUNS from 1 to 100" >&2; exit 2; }
+
+sh scripts/install-deps.sh
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+host=build/bench-host
+win=build/bench-win32
+cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake --build "$host" -j "$jobs" --target pixel_copy_bench >/dev/null
+cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp capture_rate_test >/dev/null
+
+echo "machine: $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
+  "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory; load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo
+echo "== 1. pixel kernels, host build (Google Benchmark, $runs repetitions; full output in $host/pixel_copy_bench.log)"
+"$host/bench/pixel_copy_bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  >"$host/pixel_copy_bench.log" 2>&1
+sed -n '/^pixel kernels against/,$p' "$host/pixel_copy_bench.log"
+
+echo
+echo "== 2. twapp --bench $runs, Windows build under wine, through wine's manager"
+xvfb-run -a -s "-screen 0 1280x1024x24" sh bench/twapp_bench.sh "$win" "$runs" "$(pwd)/$win/wineprefix" 2>&1 |
+  grep -v '^X connection'
+
+echo
+echo "== 3. capture loop, 30 s per camera (full output in $win/capture_rate.log)"
+VX_CAPTURE_SECONDS=30 WINEDLLOVERRIDES="twain_32=n,b" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$win/wine-run" "$win/tests/capture/capture_rate_test.exe" \
+  >"$win/capture_rate.log" 2>&1 || true
+grep ' fps for ' "$win/capture_rate.log" || { echo "bench: the capture rate test did not run" >&2; exit 1; }
+sed -n 's/^\[ *OK *\] CameraRates\/CaptureRate\.[A-Za-z]*\/\([0-9x]*\)at\([0-9]*\).*/PASS  capture loop \1 at \2 fps: displayed >= 99 % of the frames, no allocation/p;
+        s/^\[ *FAILED *\] CameraRates\/CaptureRate\.[A-Za-z]*\/\([0-9x]*\)at\([0-9]*\),.*/FAIL  capture loop \1 at \2 fps: displayed >= 99 % of the frames, no allocation/p' \
+  "$win/capture_rate.log"
