@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds both configurations and runs every test: the Windows build under
-# wine (windows on a virtual X display) and the native build under the
-# address and undefined-behaviour sanitizers.
+# Builds every configuration and runs every test: the 32- and 64-bit Windows
+# builds under wine (windows on a virtual X display), the native build under
+# the address and undefined-behaviour sanitizers, and the fuzz targets.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -16,9 +16,19 @@ cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/host -j "$JOBS"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVX_FUZZ=ON
 cmake --build build/fuzz -j "$JOBS"
-# One summary over all three builds.
-cat > build/CTestTestfile.cmake <<CTEST
-subdirs("win32" "win64" "host" "fuzz")
-CTEST
-cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" --timeout 900
+# Each build's tests run in a CTest run of their own: the builds share test
+# names, and CTest keeps one set of properties per name.
+mkdir -p build/logs
+status=0
+for dir in win32 win64 host fuzz; do
+  echo "== tests of build/$dir"
+  if ! xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "build/$dir" --output-on-failure -j "$JOBS" \
+      --timeout 900 > "build/logs/ctest-$dir.log" 2>&1; then
+    status=1
+  fi
+  cat "build/logs/ctest-$dir.log"
+done
+# One summary over all builds.
+awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $9 }
+     END { printf "%d passed, %d failed\n", total - failed, failed }' build/logs/ctest-*.log
+exit $status
