@@ -22,9 +22,9 @@ jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 host=build/bench-host
 win=build/bench-win32
-cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake --no-warn-unused-cli -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build "$host" -j "$jobs" --target pixel_copy_bench >/dev/null
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --no-warn-unused-cli -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp capture_rate_test >/dev/null
 
 echo "machine: $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \

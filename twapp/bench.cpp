@@ -73,6 +73,13 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The median of the runs' own ratios, each run's figure against the baseline measured beside it.
+double MedianRatio(const std::vector<double>& values, const std::vector<double>& baselines) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < values.size() && i < baselines.size(); ++i) ratios.push_back(values[i] / baselines[i]);
+    return Median(ratios);
+}
+
 std::string SizeName(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 struct Check {
@@ -306,32 +313,45 @@ HGLOBAL AllocateAndCopy(size_t blockBytes, const uint8_t* source, size_t bytes, 
     return block;
 }
 
-bool NativeRun(DsmSession& session, const std::vector<uint8_t>& source, const TW_IMAGEINFO& info, Timings& t,
-               std::string* error) {
-    const size_t blockBytes = 40 + DibStride(info.ImageWidth) * static_cast<size_t>(info.ImageLength);
+// What the source does for a native transfer, done by the application: an
+// allocation and a copy. Run before the transfer in even runs, after it in
+// odd ones, so that neither gains from coming second.
+void NativeBaseline(const std::vector<uint8_t>& source, size_t blockBytes, Timings& t) {
     HGLOBAL baseline = nullptr;
     t.nativeBase.push_back(TimeMs([&] {
         baseline = AllocateAndCopy(blockBytes, source.data(), source.size(), GMEM_MOVEABLE | GMEM_ZEROINIT);
     }));
     GlobalFree(baseline);
+}
+
+void MemoryBaseline(const std::vector<uint8_t>& source, Timings& t) {
+    HGLOBAL baseline = nullptr;
+    t.memoryBase.push_back(TimeMs([&] {
+        baseline = AllocateAndCopy(source.size(), source.data(), source.size(), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    }));
+    GlobalFree(baseline);
+}
+
+bool NativeRun(DsmSession& session, const std::vector<uint8_t>& source, const TW_IMAGEINFO& info, int run,
+               Timings& t, std::string* error) {
+    const size_t blockBytes = 40 + DibStride(info.ImageWidth) * static_cast<size_t>(info.ImageLength);
+    if (run % 2 == 0) NativeBaseline(source, blockBytes, t);
     TW_MEMREF handle = nullptr;
     TW_UINT16 rc = 0;
     t.native.push_back(
         TimeMs([&] { rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}); }));
+    if (rc == TWRC_XFERDONE) GlobalFree(static_cast<HGLOBAL>(handle));
+    if (run % 2 != 0) NativeBaseline(source, blockBytes, t);
     if (rc != TWRC_XFERDONE) {
         *error = session.lastError();
         return false;
     }
-    GlobalFree(static_cast<HGLOBAL>(handle));
     return EndTransfer(session, error);
 }
 
-bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, Timings& t, std::string* error) {
+bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, int run, Timings& t, std::string* error) {
     const size_t bytes = source.size();
-    HGLOBAL baseline = nullptr;
-    t.memoryBase.push_back(
-        TimeMs([&] { baseline = AllocateAndCopy(bytes, source.data(), bytes, GMEM_MOVEABLE | GMEM_ZEROINIT); }));
-    GlobalFree(baseline);
+    if (run % 2 == 0) MemoryBaseline(source, t);
     // The application's block, as large as the whole image: one call delivers it.
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
     void* address = block != nullptr ? GlobalLock(block) : nullptr;
@@ -348,6 +368,7 @@ bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, Timings&
     HGLOBAL current = xfer.Memory.TheMem != nullptr ? GlobalHandle(xfer.Memory.TheMem) : block;
     GlobalUnlock(current);
     GlobalFree(current);
+    if (run % 2 != 0) MemoryBaseline(source, t);
     if (rc != TWRC_XFERDONE) {
         *error = session.lastError();
         return false;
@@ -472,8 +493,8 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
             source = TouchedBlock(bytes, 5);
             copyTarget = TouchedBlock(bytes, 6);
         }
-        if (!NativeRun(session, source, info, t, error) || !AnnounceAgain(session, error) ||
-            !MemoryRun(session, source, t, error) || !AnnounceAgain(session, error) ||
+        if (!NativeRun(session, source, info, run, t, error) || !AnnounceAgain(session, error) ||
+            !MemoryRun(session, source, run, t, error) || !AnnounceAgain(session, error) ||
             !FileRun(session, source, copyTarget, t, error) || !DisableWhileWaiting(session, standIn, t, error))
             return false;
     }
@@ -491,15 +512,18 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
     const double native = Median(t.native), nativeBase = Median(t.nativeBase);
     const double memory = Median(t.memory), memoryBase = Median(t.memoryBase);
     const double file = Median(t.file), fileBase = Median(t.fileBase);
+    const double nativeRatio = MedianRatio(t.native, t.nativeBase);
+    const double memoryRatio = MedianRatio(t.memory, t.memoryBase);
+    const double fileRatio = MedianRatio(t.file, t.fileBase);
     const double cameraOpen = t.cameraOpen.empty() ? 0 : Median(t.cameraOpen);
     const double enable = Median(t.enable), disable = Median(t.disable);
     printf("%-10s %5d | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %8.2f %8.2f %6.2f | %7.2f %7.2f %7.2f %7.2f %8s\n",
-           name.c_str(), standIn != nullptr ? size.frameRate : 0, native, nativeBase, native / nativeBase, memory,
-           memoryBase, memory / memoryBase, file, fileBase, file / fileBase, cameraOpen, enable, disable,
+           name.c_str(), standIn != nullptr ? size.frameRate : 0, native, nativeBase, nativeRatio, memory, memoryBase,
+           memoryRatio, file, fileBase, fileRatio, cameraOpen, enable, disable,
            Median(t.disableStreaming),
            t.disableWorst.empty() ? "-" : std::to_string(static_cast<int>(Median(t.disableWorst) + 0.5)).c_str());
-    checks.Add("whole native transfer " + name, native / nativeBase, kWholeCallTarget, "x alloc+memcpy");
-    checks.Add("whole memory transfer " + name, memory / memoryBase, kWholeCallTarget, "x alloc+memcpy");
+    checks.Add("whole native transfer " + name, nativeRatio, kWholeCallTarget, "x alloc+memcpy");
+    checks.Add("whole memory transfer " + name, memoryRatio, kWholeCallTarget, "x alloc+memcpy");
     checks.Add("MSG_ENABLEDS without UI, beyond the camera's open " + name, enable - cameraOpen, kEnableTargetMs,
                "ms");
     checks.Add("MSG_DISABLEDS, the library ends its wait " + name, disable, kDisableTargetMs, "ms");
@@ -555,8 +579,8 @@ int BenchMain(int argc, char** argv) {
     StandIn* steered = standIn.Load() ? &standIn : nullptr;
     if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1)) printf("(CAP_XFERCOUNT not set)\n");
 
-    printf("\nwhole transfers and enabling through the manager (ms; native and memory against a global allocation\n"
-           "plus a memcpy of the same size, file against a memcpy of the image bytes)\n");
+    printf("\nwhole transfers and enabling through the manager (ms, and the median of each run's ratio: native and\n"
+           "memory against a global allocation plus a memcpy of the same size, file against a memcpy)\n");
     printf("%-10s %5s | %8s %8s %5s | %8s %8s %5s | %8s %8s %6s | %7s %7s %7s %7s %8s\n", "size", "fps", "native",
            "alloc+cp", "x", "memory", "alloc+cp", "x", "file", "memcpy", "x", "cam open", "enable", "disable",
            "stream", "held");
