@@ -459,8 +459,9 @@ bool DisableWithHangingWait(DsmSession& session, StandIn& standIn, Timings& t, s
     if (!EnableAndStream(session, &standIn, t, info, error)) return false;
     const std::string hang = "fetch_hang_ms = " + std::to_string(kHangingWaitMs);
     if (standIn.api.setFault(0, hang.c_str()) != 0) {
+        std::vector<double> unused;
+        Disable(session, unused, error);
         *error = "the stand-in cannot hold its frame wait (no fetch_hang_ms fault)";
-        Disable(session, t.disable, error);
         return false;
     }
     // The frame under way is finished and the next wait begins.
