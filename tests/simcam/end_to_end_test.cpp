@@ -112,6 +112,12 @@ TEST_F(EndToEndTest, PlaysChangesResolutionOnTheSettingsWindowAndCloses) {
     // The Resolution button of the preview window, then the user's pick on the page.
     ASSERT_EQ(0, CameraSetActiveSettingSubPage(handle, 5));
     ASSERT_EQ(0, CameraShowSettingPage(handle, 1));
+    // Read now: the frame calls of the capture thread share the log's room
+    // with these and, by the end of the run, may have pushed them out.
+    const std::string pageLog = CallLog();
+    EXPECT_NE(std::string::npos,
+              pageLog.find("CameraSetActiveSettingSubPage(1, 5) = 0\nCameraShowSettingPage(1, 1) = 0\n"))
+        << pageLog;
     HWND settings = FindWindowA(nullptr, title);
     ASSERT_NE(nullptr, settings);
     ASSERT_TRUE(IsWindowVisible(settings));
@@ -155,8 +161,6 @@ TEST_F(EndToEndTest, PlaysChangesResolutionOnTheSettingsWindowAndCloses) {
     EXPECT_EQ(0, CameraIsOpened(&devices[0], &opened));
     EXPECT_EQ(0, opened);
     std::string log = CallLog();
-    EXPECT_NE(std::string::npos, log.find("CameraSetActiveSettingSubPage(1, 5) = 0\nCameraShowSettingPage(1, 1) = 0\n"))
-        << log;
     EXPECT_NE(std::string::npos, log.find("CameraStop(1) = 0\nCameraUnInit(1) = 0\n")) << log;
 }
 
