@@ -27,8 +27,7 @@ bool FetchOwnFrame(CPreviewWin& window, const FrameDest& dest) {
         window.m_nPauseCapture = 0;
         return false;
     }
-    bool ok = FrameFits(dest, head.width, head.height) &&
-              static_cast<size_t>(head.width) * static_cast<size_t>(head.height) <= window.m_nMaxFramePixels;
+    bool ok = FrameFits(dest, head.width, head.height) && window.FrameFitsBuffer(head);
     if (ok) {
         EnterCriticalSection(&window.m_csFrame);
         ok = CameraImageProcess(window.m_hCamera, raw, window.m_pRgbBuffer, &head) == 0;

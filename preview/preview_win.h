@@ -44,6 +44,10 @@ public:
     // nothing once the timer has fired or when the dialog does not exist.
     void OpenCameraNow();
 
+    // Whether a frame of this size may be processed into the frame buffer:
+    // within the largest size the camera advertised.
+    bool FrameFitsBuffer(const FrameHead& head) const;
+
     // What the transfers use: the camera, the frame size (m_FrameHead.width
     // and .height, 0 until the first frame), the frame buffer under m_csFrame
     // (m_nMaxFramePixels pixels of 3 bytes at least), the pause request and the
@@ -112,7 +116,6 @@ private:
     bool StartCaptureThread();
     void RunCapture();
     void WaitForCaptureThread();
-    bool FrameFitsBuffer(const FrameHead& head) const;
 
     // frame_statistics.cpp
     // False when no time has passed since the last tick.
