@@ -1,6 +1,7 @@
 // DG_IMAGE / DAT_IMAGEINFO and DAT_IMAGELAYOUT: the image is the camera's
 // current resolution, 24-bit RGB, uncompressed, with no physical resolution.
 #include "fill_frame.h"
+#include "image_request.h"
 #include "twain/handlers.h"
 
 namespace {
@@ -12,8 +13,9 @@ TW_FIX32 WholeFix32(int value) {
     return fix;
 }
 
-bool ImageSizeOf(const SourceContext& context, int* width, int* height) {
-    return context.previewWin != nullptr && GetImageSize(*context.previewWin, width, height);
+bool ImageSizeOf(SourceContext& context, int* width, int* height) {
+    const CPreviewWin* window = PreviewForImageRequest(context);
+    return window != nullptr && GetImageSize(*window, width, height);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "camera/camera_ops.h"
 #include "fill_frame.h"
+#include "image_request.h"
 #include "preview_access.h"
 #include "twain/handlers.h"
 
@@ -52,14 +53,17 @@ bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
 
 TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_BADPROTOCOL);
-    if (context.previewWin == nullptr) return Fail(context, TWCC_OPERATIONERROR);
+    CPreviewWin* window = PreviewForImageRequest(context);
+    if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);
     ImageResolution resolution = {};
-    if (CameraGetImageResolution(PreviewCameraHandle(*context.previewWin), &resolution) != 0)
+    if (CameraGetImageResolution(PreviewCameraHandle(*window), &resolution) != 0)
         return Fail(context, TWCC_OPERATIONERROR);
     const int width = resolution.pairs[0].width;
     const int height = resolution.pairs[0].height;
-    const uint64_t bytes = width > 0 && height > 0 ? 3ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) : 0;
-    const TW_UINT32 size = bytes <= 0x7FFF0000ull ? static_cast<TW_UINT32>(bytes) : 0;
+    const TW_UINT32 size = PackedRgbBytes(width, height);
+    context.state = kStateTransferring;
+    // A size that does not fit in 32 bits would describe, and allocate, a wrapped image.
+    if (size == 0 && width > 0 && height > 0) return Fail(context, TWCC_OPERATIONERROR);
 
     auto& xfer = *static_cast<TW_IMAGEMEMXFER*>(triplet.pData);
     xfer.Compression = 0;  // TWCP_NONE
@@ -69,7 +73,6 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     xfer.XOffset = 0;
     xfer.YOffset = 0;
     xfer.BytesWritten = size;
-    context.state = kStateTransferring;
     if (size == 0) return TWRC_FAILURE;
 
     AppBuffer buffer;
@@ -78,7 +81,7 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
         return TWRC_FAILURE;
     }
     const FrameDest dest{buffer.address, size, 3u * static_cast<size_t>(width), FrameOrder::TopDownRgb};
-    const bool filled = FillFrame(*context.previewWin, dest);
+    const bool filled = FillFrame(*window, dest);
     if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
     return filled ? TWRC_XFERDONE : TWRC_FAILURE;
 }

@@ -6,6 +6,7 @@
 
 #include "dib.h"
 #include "fill_frame.h"
+#include "image_request.h"
 #include "twain/handlers.h"
 
 namespace {
@@ -40,7 +41,8 @@ HGLOBAL MakeBitmap(CPreviewWin& window) {
 TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    HGLOBAL bitmap = context.previewWin != nullptr ? MakeBitmap(*context.previewWin) : nullptr;
+    CPreviewWin* window = PreviewForImageRequest(context);
+    HGLOBAL bitmap = window != nullptr ? MakeBitmap(*window) : nullptr;
     if (bitmap == nullptr) return Fail(context, TWCC_OPERATIONERROR);
     *static_cast<TW_HANDLE*>(triplet.pData) = bitmap;
     context.state = kStateTransferring;

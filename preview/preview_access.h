@@ -17,7 +17,8 @@ CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device);
 // window opens its camera on its own once it runs.
 void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent);
 void ShowPreviewWindow(CPreviewWin& window);
-// Opens the camera at once rather than when the window first runs its timers.
+// Opens the camera at once if the window has not run its first timer yet;
+// the open still happens only once per window.
 void OpenPreviewCamera(CPreviewWin& window);
 // The dialog's window handle, null when it was not created.
 HWND PreviewWindowHandle(const CPreviewWin& window);

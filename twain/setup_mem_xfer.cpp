@@ -2,16 +2,22 @@
 // in one block, so minimum, maximum and preferred size are all the image.
 #include "camera/camera_ops.h"
 #include "handlers.h"
+#include "preview/image_request.h"
 #include "preview/preview_access.h"
 
 TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state < kStateOpen || context.state > kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    if (context.previewWin == nullptr) return TWRC_SUCCESS;
+    CPreviewWin* window = PreviewForImageRequest(context);
+    if (window == nullptr) return TWRC_SUCCESS;
     ImageResolution resolution = {};
-    if (CameraGetImageResolution(PreviewCameraHandle(*context.previewWin), &resolution) != 0) return TWRC_CANCEL;
-    const TW_UINT32 size = 3u * static_cast<TW_UINT32>(resolution.pairs[0].width) *
-                           static_cast<TW_UINT32>(resolution.pairs[0].height);
+    if (CameraGetImageResolution(PreviewCameraHandle(*window), &resolution) != 0) return TWRC_CANCEL;
+    const int width = resolution.pairs[0].width;
+    const int height = resolution.pairs[0].height;
+    const TW_UINT32 size = PackedRgbBytes(width, height);
+    // Announcing a wrapped size would have the application allocate a buffer
+    // far too small for the image.
+    if (size == 0 && width > 0 && height > 0) return Fail(context, TWCC_OPERATIONERROR);
     auto* setup = static_cast<TW_SETUPMEMXFER*>(triplet.pData);
     if (size != 0) {
         setup->MinBufSize = setup->MaxBufSize = setup->Preferred = size;

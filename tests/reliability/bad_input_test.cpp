@@ -126,6 +126,9 @@ struct SideCase {
     const char* name;
     int32_t width;
     int32_t height;
+    // Sides that are positive but too large for 32 bits are an operation
+    // error; sides that describe no image are not.
+    bool overflows;
 };
 
 class OddResolution : public SourceFixture, public ::testing::WithParamInterface<SideCase> {};
@@ -141,11 +144,23 @@ TEST_P(OddResolution, TransfersRefuseWhatTheyCannotDeliver) {
     EXPECT_EQ(bitmap, nullptr);
     EXPECT_EQ(context().state, kStateXferReady);
 
+    // The buffer size announced is never a wrapped one.
+    TW_SETUPMEMXFER setup = {1, 2, 3};
+    const TW_UINT16 setupRc = Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+    if (GetParam().overflows) {
+        EXPECT_EQ(setupRc, TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(V(setup.Preferred), 3u);
+    } else {
+        EXPECT_EQ(setupRc, TWRC_SUCCESS);
+        EXPECT_EQ(V(setup.Preferred), 0xFFFFu);
+    }
+
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
     TW_IMAGEMEMXFER xfer = {};
     xfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, 64, GlobalLock(block)};
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), GetParam().overflows ? TWCC_OPERATIONERROR : TWCC_SUCCESS);
     EXPECT_EQ(context().state, kStateTransferring);
     EXPECT_EQ(V(xfer.Memory.Length), 64u) << "the application's block was replaced";
     GlobalUnlock(block);
@@ -153,11 +168,13 @@ TEST_P(OddResolution, TransfersRefuseWhatTheyCannotDeliver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, OddResolution,
-                         ::testing::Values(SideCase{"Negative", -1, 8}, SideCase{"Minimum", INT32_MIN, INT32_MIN},
-                                           SideCase{"ZeroHeight", 8, 0},
-                                           SideCase{"RowsOverflow32Bits", 0x55555556, 1},
-                                           SideCase{"AreaOverflows32Bits", 46341, 46341},
-                                           SideCase{"Widest", INT32_MAX, 1}),
+                         ::testing::Values(SideCase{"Negative", -1, 8, false},
+                                           SideCase{"Minimum", INT32_MIN, INT32_MIN, false},
+                                           SideCase{"ZeroHeight", 8, 0, false},
+                                           SideCase{"RowsOverflow32Bits", 0x55555556, 1, true},
+                                           SideCase{"AreaOverflows32Bits", 46341, 46341, true},
+                                           SideCase{"WrapsToASmallSize", 65536, 21846, true},
+                                           SideCase{"Widest", INT32_MAX, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

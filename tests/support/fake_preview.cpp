@@ -46,7 +46,11 @@ void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
 
 void ShowPreviewWindow(CPreviewWin&) { g_events.push_back("show"); }
 
-void OpenPreviewCamera(CPreviewWin&) { g_events.push_back("open camera"); }
+void OpenPreviewCamera(CPreviewWin& window) {
+    ++window.openRequests;
+    if (window.m_hCamera < 0) window.m_hCamera = window.handleAfterOpen;
+    g_events.push_back("open camera");
+}
 
 HWND PreviewWindowHandle(const CPreviewWin& window) { return window.hwnd; }
 

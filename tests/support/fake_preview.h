@@ -23,6 +23,10 @@ public:
     std::vector<uint8_t> frame;
     int fills = 0;
     HWND hwnd = nullptr;  // set when the dialog is created
+    // The camera handle an early open request gives a window whose camera
+    // is not open yet (-1: the request opens nothing).
+    int handleAfterOpen = -1;
+    int openRequests = 0;
 };
 
 // A frame whose every byte tells its row, column and channel.
@@ -35,7 +39,7 @@ int FakePreviewShutdowns();
 void ResetFakePreview();
 
 // What happened to the preview windows since the last reset, in order:
-// "new <friendly name>", "create <template id>", "show", "delete".
+// "new <friendly name>", "create <template id>", "show", "open camera", "delete".
 const std::vector<std::string>& FakePreviewEvents();
 // Fake windows alive now.
 int LiveFakePreviews();

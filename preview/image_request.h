@@ -1,0 +1,14 @@
+// What every image request needs before it reads the camera: the preview
+// window with its camera opened, and image sizes that cannot wrap.
+#pragma once
+
+#include "twain/source_context.h"
+
+// The preview window, with its camera opened first when the window is still
+// waiting for its first timer to do so (an application that enables without
+// user interface asks for the image at once); null without a window.
+CPreviewWin* PreviewForImageRequest(SourceContext& context);
+
+// 3 × width × height, the bytes of a packed RGB image, or 0 when the size is
+// not positive or exceeds what a transfer can describe in 32 bits.
+TW_UINT32 PackedRgbBytes(int width, int height);

@@ -1,0 +1,84 @@
+// Every image request opens a camera that the hidden preview window has not
+// opened yet, before it reads the camera, so that an application that enables
+// without user interface and asks at once is served.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "source_fixture.h"
+
+namespace {
+
+constexpr int kOpenedHandle = 7;
+
+struct RequestCase {
+    const char* name;
+    TW_UINT32 dg;
+    TW_UINT16 dat;
+    TW_UINT16 rc;
+};
+
+const RequestCase kRequests[] = {
+    {"ImageInfo", DG_IMAGE, DAT_IMAGEINFO, TWRC_SUCCESS},
+    {"ImageLayout", DG_IMAGE, DAT_IMAGELAYOUT, TWRC_SUCCESS},
+    {"SetupMemXfer", DG_CONTROL, DAT_SETUPMEMXFER, TWRC_SUCCESS},
+    {"NativeXfer", DG_IMAGE, DAT_IMAGENATIVEXFER, TWRC_XFERDONE},
+    {"MemoryXfer", DG_IMAGE, DAT_IMAGEMEMXFER, TWRC_XFERDONE},
+    {"FileXfer", DG_IMAGE, DAT_IMAGEFILEXFER, TWRC_XFERDONE},
+};
+
+class PendingOpen : public SourceFixture, public ::testing::WithParamInterface<RequestCase> {
+protected:
+    void SetUp() override {
+        SourceFixture::SetUp();
+        Enter(kStateXferReady, -1);  // the window has not opened its camera yet
+        window().handleAfterOpen = kOpenedHandle;
+        camera->resolution.pairs[0] = {8, 4};
+        SetPatternFrame(window(), 8, 4);
+    }
+    void TearDown() override {
+        if (!filePath.empty()) remove(filePath.c_str());
+        if (bitmap != nullptr) GlobalFree(bitmap);
+        SourceFixture::TearDown();
+    }
+    CPreviewWin& window() { return *context().previewWin; }
+
+    // The data each request takes, the memory transfer's buffer of the whole image.
+    void* DataFor(TW_UINT16 dat) {
+        switch (dat) {
+            case DAT_IMAGENATIVEXFER: return &bitmap;
+            case DAT_IMAGEMEMXFER:
+                memoryXfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+                memoryXfer.Memory.Length = static_cast<TW_UINT32>(pixels.size());
+                memoryXfer.Memory.TheMem = pixels.data();
+                return &memoryXfer;
+            case DAT_IMAGEFILEXFER: {
+                filePath = std::string("vx_pending_open_") + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp";
+                strcpy(window().m_szTransferFile, filePath.c_str());
+                return nullptr;
+            }
+            default: return record;
+        }
+    }
+
+    uint8_t record[256] = {};
+    TW_HANDLE bitmap = nullptr;
+    TW_IMAGEMEMXFER memoryXfer = {};
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(8 * 4 * 3);
+    std::string filePath;
+};
+
+TEST_P(PendingOpen, OpensTheCameraBeforeReadingIt) {
+    const RequestCase& request = GetParam();
+    EXPECT_EQ(Call(request.dg, request.dat, MSG_GET, DataFor(request.dat)), request.rc);
+    EXPECT_EQ(window().openRequests, 1);
+    EXPECT_EQ(camera->lastResolutionHandle, kOpenedHandle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, PendingOpen, ::testing::ValuesIn(kRequests),
+                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+
+}  // namespace
