@@ -1,6 +1,8 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -128,6 +130,32 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written, void*) {
     if (written != nullptr) *written = n < 0 ? 0 : static_cast<DWORD>(n);
     return n >= 0;
 }
+
+// Like the platform's: creates an empty file of a new name in `folder`.
+UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT, LPSTR name) {
+    static unsigned counter = 0;
+    const size_t length = strlen(folder);
+    const char* separator = length > 0 && folder[length - 1] == '/' ? "" : "/";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const unsigned unique = (static_cast<unsigned>(getpid()) * 31u + ++counter) & 0xFFFFu;
+        if (snprintf(name, MAX_PATH, "%s%s%.3s%04X.tmp", folder, separator, prefix, unique) >= MAX_PATH) return 0;
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return unique == 0 ? 1 : unique;
+        }
+        if (errno != EEXIST) break;
+    }
+    g_lastError = 3;
+    return 0;
+}
+
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && access(to, F_OK) == 0) return FALSE;
+    return rename(from, to) == 0;
+}
+
+BOOL DeleteFileA(LPCSTR name) { return unlink(name) == 0; }
 
 void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
 DWORD GetTickCount() { return g_tick += 16; }

@@ -65,6 +65,10 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void* security, DWORD
                    HANDLE templateFile);
 BOOL CloseHandle(HANDLE handle);
 BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written, void* overlapped);
+#define MOVEFILE_REPLACE_EXISTING 1
+UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name);
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+BOOL DeleteFileA(LPCSTR name);
 
 // Threads, time and errors.
 void Sleep(DWORD milliseconds);

@@ -1,5 +1,6 @@
 // DG_IMAGE / DAT_IMAGEFILEXFER: the frame written as a bitmap file under the
-// name the application gave with DAT_SETUPFILEXFER.
+// name the application gave with DAT_SETUPFILEXFER, or "TWAIN.TMP" in the
+// current folder when it gave none.
 #include <windows.h>
 
 #include <cstring>
@@ -7,9 +8,12 @@
 
 #include "dib.h"
 #include "fill_frame.h"
+#include "image_request.h"
 #include "twain/handlers.h"
 
 namespace {
+
+constexpr char kDefaultTransferFile[] = "TWAIN.TMP";
 
 bool WriteAll(HANDLE file, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -23,7 +27,51 @@ bool WriteAll(HANDLE file, const void* data, size_t size) {
     return true;
 }
 
-bool WriteBitmapFile(CPreviewWin& window, const char* name) {
+bool WriteBitmap(const char* path, int width, int height, const uint8_t* pixels, size_t imageBytes) {
+    const DibInfoHeader info = MakeDibInfoHeader(width, height);
+    DibFileHeader file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<uint32_t>(file.bfOffBits + imageBytes);
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool written =
+        WriteAll(handle, &file, sizeof file) && WriteAll(handle, &info, sizeof info) && WriteAll(handle, pixels, imageBytes);
+    return CloseHandle(handle) && written;
+}
+
+// The folder part of `path` ("." for a bare name), where the temporary file goes
+// so that the final rename stays within one volume.
+void FolderOf(const char* path, char* folder, size_t size) {
+    const char* end = nullptr;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') end = p + 1;
+    size_t length = end != nullptr ? static_cast<size_t>(end - path) : 0;
+    if (length == 0) {
+        CopyTwainString(folder, size, ".", 1);
+        return;
+    }
+    if (length >= size) length = size - 1;
+    memcpy(folder, path, length);
+    folder[length] = '\0';
+}
+
+// Written under a temporary name first, so that an image that cannot be
+// written whole never stands under the name the application waits for.
+bool WriteBitmapFileAtomically(const char* path, int width, int height, const uint8_t* pixels, size_t imageBytes) {
+    char folder[MAX_PATH];
+    FolderOf(path, folder, sizeof folder);
+    char temporary[MAX_PATH];
+    if (GetTempFileNameA(folder, "vx", 0, temporary) == 0) return false;
+    if (!WriteBitmap(temporary, width, height, pixels, imageBytes) ||
+        !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool WriteFrameFile(CPreviewWin& window, const char* path) {
     int width = 0;
     int height = 0;
     if (!GetImageSize(window, &width, &height)) return false;
@@ -31,22 +79,9 @@ bool WriteBitmapFile(CPreviewWin& window, const char* name) {
     if (imageBytes == 0) return false;
     uint8_t* pixels = new (std::nothrow) uint8_t[imageBytes];
     if (pixels == nullptr) return false;
-    memset(pixels, 0, imageBytes);
-    bool ok = FillFrame(window, FrameDest{pixels, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr});
-    if (ok) {
-        const DibInfoHeader info = MakeDibInfoHeader(width, height);
-        DibFileHeader file = {};
-        file.bfType = 0x4D42;  // "BM"
-        file.bfOffBits = sizeof file + sizeof info;
-        file.bfSize = static_cast<uint32_t>(file.bfOffBits + imageBytes);
-        HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ok = handle != INVALID_HANDLE_VALUE;
-        if (ok) {
-            ok = WriteAll(handle, &file, sizeof file) && WriteAll(handle, &info, sizeof info) &&
-                 WriteAll(handle, pixels, imageBytes);
-            CloseHandle(handle);
-        }
-    }
+    memset(pixels, 0, imageBytes);  // the rows' padding bytes
+    const FrameDest dest{pixels, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr};
+    const bool ok = FillFrame(window, dest) && WriteBitmapFileAtomically(path, width, height, pixels, imageBytes);
     delete[] pixels;
     return ok;
 }
@@ -55,10 +90,11 @@ bool WriteBitmapFile(CPreviewWin& window, const char* name) {
 
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    if (context.state != kStateXferReady || context.previewWin == nullptr) return Fail(context, TWCC_SEQERROR);
-    const char* name = TransferFileName(*context.previewWin);
-    if (name == nullptr || name[0] == '\0') return Fail(context, TWCC_SEQERROR);
-    if (!WriteBitmapFile(*context.previewWin, name)) return Fail(context, TWCC_OPERATIONERROR);
+    CPreviewWin* window = PreviewForImageRequest(context);
+    if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
+    const char* name = TransferFileName(*window);
+    if (name == nullptr || name[0] == '\0') name = kDefaultTransferFile;
+    if (!WriteFrameFile(*window, name)) return Fail(context, TWCC_OPERATIONERROR);
     context.state = kStateTransferring;
     return TWRC_XFERDONE;
 }

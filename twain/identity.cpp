@@ -24,6 +24,7 @@ TW_UINT16 CloseDs(SourceContext& context) {
     if (context.state < kStateOpen || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
     if (context.previewWin != nullptr) ShutDownPreviewWindow(context);
     context.appIdentity.Id = 0;
+    context.transferFile[0] = '\0';  // the next application names its own file
     context.state = kStateLoaded;
     return TWRC_SUCCESS;
 }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr size_t kMaxFileNameChars = 255;
+static_assert(sizeof(SourceContext::transferFile) == kMaxFileNameChars + 1, "the kept name holds a whole name");
 
 // The name must be one the source can open or create; nothing is written.
 bool ProbeFile(const char* name) {
@@ -28,6 +29,7 @@ TW_UINT16 SetFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     char name[kMaxFileNameChars + 1];
     CopyTwainString(name, sizeof name, setup.FileName, kMaxFileNameChars);
     if (!ProbeFile(name)) return TWRC_FAILURE;
+    memcpy(context.transferFile, name, sizeof context.transferFile);
     if (context.previewWin != nullptr) PreviewSetTransferFile(*context.previewWin, name);
     return TWRC_SUCCESS;
 }

@@ -46,6 +46,7 @@ SourceContext* CreateSourceContext() {
     context->state = kStateLoaded;
     context->hParent = nullptr;
     context->hDialogWnd = nullptr;
+    context->transferFile[0] = '\0';
     return context;
 }
 

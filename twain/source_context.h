@@ -24,6 +24,9 @@ struct SourceContext {
     TW_UINT32 state;
     HWND hParent;
     HWND hDialogWnd;
+    // The name DAT_SETUPFILEXFER last accepted while the application has the
+    // source open, so that a name set before enabling reaches the window.
+    char transferFile[256];
 };
 
 extern SourceContext* g_pSourceContext;

@@ -44,6 +44,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     CPreviewWin* window = NewPreviewWindow(context.hParent, devices[chosen]);
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
+    if (context.transferFile[0] != '\0') PreviewSetTransferFile(*window, context.transferFile);
     CreatePreviewDialog(*window, PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
     context.hDialogWnd = PreviewWindowHandle(*window);
@@ -52,10 +53,8 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
         ShowPreviewWindow(*window);
         context.state = kStateEnabled;
     } else {
-        // Hidden, the window still opens the camera and captures. It opens it
-        // before the announcement, so the application's next DAT_IMAGEINFO or
-        // transfer finds the camera ready.
-        OpenPreviewCamera(*window);
+        // Hidden, the window still opens the camera and captures; an image
+        // request that comes before its first timer opens the camera at once.
         NotifyDSM(MSG_XFERREADY);
         context.state = kStateXferReady;
     }

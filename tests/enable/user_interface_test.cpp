@@ -1,5 +1,7 @@
 // DAT_USERINTERFACE: enabling picks a camera and creates the preview window,
 // disabling closes and destroys it.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,15 +143,15 @@ TEST_F(UserInterface, WithoutUserInterfaceTheWindowStaysHiddenAndTransferIsReady
     Open();
     Connect({"Cam"});
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
-    // The camera is opened before the announcement, so that the application's
-    // first DAT_IMAGEINFO after it finds a camera.
-    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132", "open camera"}));
+    // The window is created, hidden, before the announcement; its camera
+    // opens with its first timer or the application's first image request.
+    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132"}));
     EXPECT_EQ(context().state, kStateXferReady);
 #if !defined(_WIN32)
     ASSERT_EQ(ManagerCalls().size(), 1u);
     EXPECT_EQ(ManagerCalls()[0].msg, MSG_XFERREADY);
     EXPECT_EQ(ManagerCalls()[0].stateDuringCall, kStateXferReady);
-    EXPECT_EQ(ManagerCalls()[0].previewEventsBeforeCall, 3u);
+    EXPECT_EQ(ManagerCalls()[0].previewEventsBeforeCall, 2u);
 #endif
 }
 
@@ -223,6 +225,28 @@ TEST_F(UserInterface, DisableThenEnableAgainOpensANewWindow) {
     ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
     EXPECT_EQ(LiveFakePreviews(), 1);
     EXPECT_EQ(context().state, kStateEnabled);
+}
+
+// A name agreed in state 4, before any preview window exists, is the one the
+// window created at enabling writes to; it does not outlive the application.
+TEST_F(UserInterface, AFileNameSetBeforeEnablingReachesTheWindow) {
+    Open();
+    Connect({"Cam"});
+    const std::string path = "vx_name_before_enabling.bmp";
+    TW_SETUPFILEXFER setup = {};
+    strcpy(setup.FileName, path.c_str());
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    remove(path.c_str());  // the probe created it
+    ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
+    EXPECT_STREQ(context().previewWin->m_szTransferFile, path.c_str());
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
+    EXPECT_STREQ(context().previewWin->m_szTransferFile, path.c_str());
+
+    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    Open();
+    ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
+    EXPECT_STREQ(context().previewWin->m_szTransferFile, "");
 }
 
 class DisableOutOfState : public UserInterface, public ::testing::WithParamInterface<TW_UINT32> {};

@@ -10,6 +10,8 @@
 #include "source_fixture.h"
 
 #if !defined(_WIN32)
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host_control.h"
@@ -251,6 +253,81 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return bytes;
 }
 
+#if defined(_WIN32)
+constexpr char kSeparator[] = "\\";
+#else
+constexpr char kSeparator[] = "/";
+#endif
+
+void WriteText(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+bool MakeFolder(const std::string& path) {
+#if defined(_WIN32)
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+#else
+    return mkdir(path.c_str(), 0755) == 0;
+#endif
+}
+
+void RemoveFolder(const std::string& path) {
+#if defined(_WIN32)
+    RemoveDirectoryA(path.c_str());
+#else
+    rmdir(path.c_str());
+#endif
+}
+
+// An empty folder of its own in the temporary folder.
+std::string TempFolder(const char* leaf) {
+    const std::string folder = TempFile(leaf);
+    RemoveFolder(folder);
+    MakeFolder(folder);
+    return folder;
+}
+
+int FolderEntries(const std::string& folder) {
+    int count = 0;
+#if defined(_WIN32)
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+#else
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    while (dirent* entry = readdir(dir))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) ++count;
+    closedir(dir);
+#endif
+    return count;
+}
+
+std::string CurrentFolder() {
+    char folder[MAX_PATH] = "";
+#if defined(_WIN32)
+    GetCurrentDirectoryA(MAX_PATH, folder);
+#else
+    if (getcwd(folder, sizeof folder) == nullptr) folder[0] = '\0';
+#endif
+    return folder;
+}
+
+bool ChangeFolder(const std::string& folder) {
+#if defined(_WIN32)
+    return SetCurrentDirectoryA(folder.c_str()) != 0;
+#else
+    return chdir(folder.c_str()) == 0;
+#endif
+}
+
 using FileTransfer = Transfer;
 
 TEST_F(FileTransfer, WritesTheFrameAsABitmapFileUnderTheAgreedName) {
@@ -278,30 +355,84 @@ TEST_F(FileTransfer, WritesTheFrameAsABitmapFileUnderTheAgreedName) {
     remove(path.c_str());
 }
 
-TEST_F(FileTransfer, RefusedWithoutAFileOrOutsideStateSix) {
+TEST_F(FileTransfer, WithoutANameWritesTwainTmpInTheCurrentFolder) {
     Ready(5, 3);
-    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SEQERROR);
-    EXPECT_EQ(context().state, kStateXferReady);
-    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    const std::string folder = TempFolder("vx_default_name");
+    const std::string before = CurrentFolder();
+    ASSERT_TRUE(ChangeFolder(folder));
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+    const std::vector<uint8_t> file = ReadFile("TWAIN.TMP");
+    remove("TWAIN.TMP");
+    ChangeFolder(before);
+    RemoveFolder(folder);
+    ASSERT_EQ(file.size(), 14 + 40 + 16 * 3u);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(context().state, kStateTransferring);
+}
+
+TEST_F(FileTransfer, AnsweredInAnyStateThatHasAFrame) {
+    Ready(5, 3);
+    const std::string path = TempFile("vx_file_xfer_state.bmp");
+    strcpy(window().m_szTransferFile, path.c_str());
+    context().state = kStateEnabled;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+    EXPECT_EQ(context().state, kStateTransferring);
+    EXPECT_EQ(ReadFile(path).size(), 14 + 40 + 16 * 3u);
+    remove(path.c_str());
+}
+
+TEST_F(FileTransfer, WithoutAWindowOrAnotherMessageItFailsAndKeepsTheState) {
     Open();
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(context().state, kStateOpen);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_SET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
 }
 
-TEST_F(FileTransfer, UnwritableFileIsAnOperationError) {
+// What stands under the agreed name before a failed transfer stays there,
+// and no temporary file is left beside it.
+TEST_F(FileTransfer, AFailedWriteLeavesTheTargetAsItWas) {
+    enum Fault { kNoFrame, kTargetIsAFolder };
+    for (Fault fault : {kNoFrame, kTargetIsAFolder}) {
+        SCOPED_TRACE(fault == kNoFrame ? "no frame" : "target is a folder");
+        Ready(5, 3);
+        const std::string folder = TempFolder("vx_failed_write");
+        const std::string path = folder + kSeparator + "image.bmp";
+        TW_SETUPFILEXFER setup = {};
+        strcpy(setup.FileName, path.c_str());
+        ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+        if (fault == kNoFrame) {
+            WriteText(path, "earlier image");
+            window().frame.clear();
+        } else {
+            remove(path.c_str());
+            ASSERT_TRUE(MakeFolder(path));
+        }
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(context().state, kStateXferReady);
+        if (fault == kNoFrame) {
+            const std::vector<uint8_t> kept = ReadFile(path);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier image");
+            remove(path.c_str());
+        } else {
+            RemoveFolder(path);
+        }
+        EXPECT_EQ(FolderEntries(folder), 0) << "left in " << folder;
+        RemoveFolder(folder);
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    }
+}
+
+TEST_F(FileTransfer, AnEarlierFileUnderTheNameIsReplaced) {
     Ready(5, 3);
-    const std::string path = TempFile("vx_file_xfer_gone.bmp");
-    TW_SETUPFILEXFER setup = {};
-    strcpy(setup.FileName, path.c_str());
-    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    window().frame.clear();  // no frame to write
-    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
-    EXPECT_EQ(context().state, kStateXferReady);
+    const std::string path = TempFile("vx_file_xfer_replace.bmp");
+    WriteText(path, "an older and much longer file than the image that replaces it, padded: " + std::string(200, 'x'));
+    strcpy(window().m_szTransferFile, path.c_str());
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+    const std::vector<uint8_t> file = ReadFile(path);
+    EXPECT_EQ(file.size(), 14 + 40 + 16 * 3u);
     remove(path.c_str());
 }
 
