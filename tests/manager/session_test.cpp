@@ -87,8 +87,8 @@ TEST_P(ManagerAcquisition, WritesTheCameraFrameAsBitmap) {
     options.mechanism = GetParam();
     options.showUI = false;
     options.timeoutMs = kAnnounceTimeoutMs;
-    // No settle time: the source opens the camera before it announces a
-    // transfer without user interface, so the image is there at once.
+    // No settle time: without user interface the first image request opens
+    // the camera if the hidden window has not yet, so the image is there at once.
     options.settleMs = 0;
     std::string error;
     ASSERT_TRUE(Acquire(session, options, [](const std::string&) {}, &error)) << error;
