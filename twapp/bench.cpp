@@ -401,14 +401,22 @@ bool FileRun(DsmSession& session, const std::vector<uint8_t>& source, std::vecto
 }
 
 // Enables without user interface, waits for live frames, and returns the image size.
+// The time that counts runs from MSG_ENABLEDS to the answer of the first
+// DAT_IMAGEINFO: what an application waits before it can transfer, the
+// camera's open included wherever the source does it.
 bool EnableAndStream(DsmSession& session, StandIn* standIn, Timings& t, TW_IMAGEINFO& info, std::string* error) {
     bool enabled = false;
-    t.enable.push_back(TimeMs([&] { enabled = session.Enable(false); }));
+    bool described = false;
+    t.enable.push_back(TimeMs([&] {
+        enabled = session.Enable(false);
+        described = enabled && WaitForTransferReady(session, kAnnounceTimeoutMs, error) &&
+                    ReadImageInfo(session, info, error);
+    }));
     if (!enabled) {
         *error = session.lastError();
         return false;
     }
-    if (!WaitForTransferReady(session, kAnnounceTimeoutMs, error)) return false;
+    if (!described) return false;
     // The transfers copy live frames, not the one a transfer would fetch itself.
     if (standIn != nullptr) {
         const int start = standIn->Displayed();
@@ -525,8 +533,8 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
            t.disableWorst.empty() ? "-" : std::to_string(static_cast<int>(Median(t.disableWorst) + 0.5)).c_str());
     checks.Add("whole native transfer " + name, nativeRatio, kWholeCallTarget, "x alloc+memcpy");
     checks.Add("whole memory transfer " + name, memoryRatio, kWholeCallTarget, "x alloc+memcpy");
-    checks.Add("MSG_ENABLEDS without UI, beyond the camera's open " + name, enable - cameraOpen, kEnableTargetMs,
-               "ms");
+    checks.Add("MSG_ENABLEDS without UI to the first DAT_IMAGEINFO, beyond the camera's open " + name,
+               enable - cameraOpen, kEnableTargetMs, "ms");
     checks.Add("MSG_DISABLEDS, the library ends its wait " + name, disable, kDisableTargetMs, "ms");
     checks.Add("MSG_DISABLEDS while streaming " + name, Median(t.disableStreaming), kDisableWorstTargetMs, "ms");
     if (!t.disableWorst.empty())
@@ -583,7 +591,7 @@ int BenchMain(int argc, char** argv) {
     printf("\nwhole transfers and enabling through the manager (ms, and the median of each run's ratio: native and\n"
            "memory against a global allocation plus a memcpy of the same size, file against a memcpy)\n");
     printf("%-10s %5s | %8s %8s %5s | %8s %8s %5s | %8s %8s %6s | %7s %7s %7s %7s %8s\n", "size", "fps", "native",
-           "alloc+cp", "x", "memory", "alloc+cp", "x", "file", "memcpy", "x", "cam open", "enable", "disable",
+           "alloc+cp", "x", "memory", "alloc+cp", "x", "file", "memcpy", "x", "cam open", "to info", "disable",
            "stream", "held");
     const size_t sizeCount = steered != nullptr ? sizeof kSizes / sizeof kSizes[0] : 1;
     for (size_t i = 0; i < sizeCount; ++i) {
