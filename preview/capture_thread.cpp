@@ -72,6 +72,7 @@ void CPreviewWin::RunCapture() {
         } else {
             EnterCriticalSection(&m_csFrame);
             processed = CameraImageProcess(camera, raw, m_pRgbBuffer, &head);
+            SetFrameBufferSize(processed == 0 ? head : FrameHead{});
             LeaveCriticalSection(&m_csFrame);
         }
         // Once the close has asked the loop to end, the frame is not worth
@@ -83,6 +84,7 @@ void CPreviewWin::RunCapture() {
             if (work != nullptr) {
                 EnterCriticalSection(&m_csFrame);
                 std::swap(m_pRgbBuffer, m_WorkBuffer.bytes);
+                SetFrameBufferSize(head);
                 LeaveCriticalSection(&m_csFrame);
             }
             // Counted once the frame buffer holds it: a transfer that sees a

@@ -80,7 +80,7 @@ bool WriteFrameFile(CPreviewWin& window, const char* path) {
     uint8_t* pixels = new (std::nothrow) uint8_t[imageBytes];
     if (pixels == nullptr) return false;
     memset(pixels, 0, imageBytes);  // the rows' padding bytes
-    const FrameDest dest{pixels, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr};
+    const FrameDest dest{pixels, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr, width, height};
     const bool ok = FillFrame(window, dest) && WriteBitmapFileAtomically(path, width, height, pixels, imageBytes);
     delete[] pixels;
     return ok;

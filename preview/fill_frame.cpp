@@ -8,13 +8,16 @@ namespace {
 
 constexpr uint32_t kOwnFetchWaitMs = 2000;
 
-// The capture thread's newest frame, copied under the frame lock.
-bool CopyLiveFrame(CPreviewWin& window, int width, int height, const FrameDest& dest) {
-    if (!FrameFits(dest, width, height)) return false;
+// The capture thread's newest frame, copied under the frame lock with the
+// size that belongs to the buffer's content.
+bool CopyLiveFrame(CPreviewWin& window, const FrameDest& dest) {
     EnterCriticalSection(&window.m_csFrame);
-    WriteFrame(window.m_pRgbBuffer, width, height, dest);
+    const int width = window.m_nFrameBufferWidth;
+    const int height = window.m_nFrameBufferHeight;
+    const bool fits = FrameFits(dest, width, height);
+    if (fits) WriteFrame(window.m_pRgbBuffer, width, height, dest);
     LeaveCriticalSection(&window.m_csFrame);
-    return true;
+    return fits;
 }
 
 // No frame has arrived yet: pause the capture thread and fetch one.
@@ -31,6 +34,7 @@ bool FetchOwnFrame(CPreviewWin& window, const FrameDest& dest) {
     if (ok) {
         EnterCriticalSection(&window.m_csFrame);
         ok = CameraImageProcess(window.m_hCamera, raw, window.m_pRgbBuffer, &head) == 0;
+        window.SetFrameBufferSize(ok ? head : FrameHead{});
         if (ok) {
             if (!window.m_bIgnoreOverlayOnSnap) CameraImageOverlay(window.m_hCamera, window.m_pRgbBuffer, &head);
             WriteFrame(window.m_pRgbBuffer, head.width, head.height, dest);
@@ -50,7 +54,7 @@ bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
     // The header follows every frame the camera sends, processed or not; the
     // frame buffer holds an image only once a frame has been processed into it.
     const bool processedOne = window.m_nDisplayedFrames.load() > 0;
-    if (width != 0 && height != 0 && processedOne) return CopyLiveFrame(window, width, height, dest);
+    if (width != 0 && height != 0 && processedOne) return CopyLiveFrame(window, dest);
     return FetchOwnFrame(window, dest);
 }
 

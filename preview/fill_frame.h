@@ -16,6 +16,10 @@ struct FrameDest {
     size_t capacity;
     size_t rowStride;
     FrameOrder order;
+    // The image the destination was made for; a frame of another size is
+    // not that image, even when it fits. 0: any frame that fits.
+    int imageWidth = 0;
+    int imageHeight = 0;
 };
 
 // Copies the newest processed frame, or fetches one from the camera when none
@@ -29,9 +33,11 @@ bool GetImageSize(const CPreviewWin& window, int* width, int* height);
 // The file name DAT_SETUPFILEXFER stored in the window (empty when none).
 const char* TransferFileName(const CPreviewWin& window);
 
-// True when a frame of `width` × `height` fits the destination.
+// True when a frame of `width` × `height` fits the destination and is of
+// the size it was made for.
 inline bool FrameFits(const FrameDest& dest, int width, int height) {
     if (width <= 0 || height <= 0 || dest.address == nullptr) return false;
+    if (dest.imageWidth != 0 && (width != dest.imageWidth || height != dest.imageHeight)) return false;
     const size_t rowBytes = 3 * static_cast<size_t>(width);
     return rowBytes <= dest.rowStride && static_cast<size_t>(height) <= dest.capacity / dest.rowStride;
 }

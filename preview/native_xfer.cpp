@@ -26,7 +26,7 @@ HGLOBAL MakeBitmap(CPreviewWin& window) {
     }
     const DibInfoHeader header = MakeDibInfoHeader(width, height);
     memcpy(bytes, &header, sizeof header);
-    const FrameDest dest{bytes + sizeof header, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr};
+    const FrameDest dest{bytes + sizeof header, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr, width, height};
     const bool filled = FillFrame(window, dest);
     GlobalUnlock(block);
     if (!filled) {

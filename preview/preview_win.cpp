@@ -63,6 +63,8 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device)
       m_nDisplayWidth(0),
       m_nDisplayHeight(0),
       m_pRgbBuffer(nullptr),
+      m_nFrameBufferWidth(0),
+      m_nFrameBufferHeight(0),
       m_nPauseCapture(0),
       m_bStopThread(0),
       m_nDisplayedFrames(0),

@@ -47,6 +47,11 @@ public:
     // Whether a frame of this size may be processed into the frame buffer:
     // within the largest size the camera advertised.
     bool FrameFitsBuffer(const FrameHead& head) const;
+    // Called under m_csFrame whenever m_pRgbBuffer receives another image.
+    void SetFrameBufferSize(const FrameHead& head) {
+        m_nFrameBufferWidth = head.width;
+        m_nFrameBufferHeight = head.height;
+    }
 
     // What the transfers use: the camera, the frame size (m_FrameHead.width
     // and .height, 0 until the first frame), the frame buffer under m_csFrame
@@ -63,6 +68,11 @@ public:
     SharedFrameHead m_FrameHead;
     uint8_t* m_pRgbBuffer;
     CRITICAL_SECTION m_csFrame;
+    // The size of the image in m_pRgbBuffer, changed only together with it
+    // under m_csFrame: m_FrameHead follows each frame only after its buffer
+    // has been swapped in, so it cannot tell a transfer what it copies.
+    int32_t m_nFrameBufferWidth;
+    int32_t m_nFrameBufferHeight;
     std::atomic<int32_t> m_nPauseCapture;
     std::atomic<int32_t> m_bStopThread;
     std::atomic<int32_t> m_nDisplayedFrames;

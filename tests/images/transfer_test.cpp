@@ -72,10 +72,11 @@ TEST_F(Transfer, NativeBitmapOfAWidthDivisibleByFourHasNoPadding) {
 }
 
 TEST_F(Transfer, NativeFailuresKeepStateSixAndTheApplicationsHandle) {
-    enum Fault { kUnreadable, kNoFrame, kLargerFrame, kZeroSize };
+    enum Fault { kUnreadable, kNoFrame, kLargerFrame, kSmallerFrame, kZeroSize };
     const std::pair<Fault, const char*> cases[] = {{kUnreadable, "resolution unreadable"},
                                                    {kNoFrame, "no frame"},
                                                    {kLargerFrame, "frame larger than the bitmap"},
+                                                   {kSmallerFrame, "frame of the resolution before a change"},
                                                    {kZeroSize, "zero size"}};
     for (const auto& [fault, what] : cases) {
         SCOPED_TRACE(what);
@@ -84,6 +85,7 @@ TEST_F(Transfer, NativeFailuresKeepStateSixAndTheApplicationsHandle) {
             case kUnreadable: camera->resolutionStatus = -3; break;
             case kNoFrame: window().frame.clear(); break;
             case kLargerFrame: SetPatternFrame(window(), 1282, 960); break;
+            case kSmallerFrame: SetPatternFrame(window(), 640, 480); break;
             case kZeroSize: camera->resolution.pairs[0] = {0, 960}; break;
         }
         TW_HANDLE handle = reinterpret_cast<TW_HANDLE>(0x1234);
@@ -393,18 +395,19 @@ TEST_F(FileTransfer, WithoutAWindowOrAnotherMessageItFailsAndKeepsTheState) {
 // What stands under the agreed name before a failed transfer stays there,
 // and no temporary file is left beside it.
 TEST_F(FileTransfer, AFailedWriteLeavesTheTargetAsItWas) {
-    enum Fault { kNoFrame, kTargetIsAFolder };
-    for (Fault fault : {kNoFrame, kTargetIsAFolder}) {
-        SCOPED_TRACE(fault == kNoFrame ? "no frame" : "target is a folder");
+    enum Fault { kNoFrame, kSmallerFrame, kTargetIsAFolder };
+    for (Fault fault : {kNoFrame, kSmallerFrame, kTargetIsAFolder}) {
+        SCOPED_TRACE(fault == kNoFrame ? "no frame" : fault == kSmallerFrame ? "smaller frame" : "target is a folder");
         Ready(5, 3);
         const std::string folder = TempFolder("vx_failed_write");
         const std::string path = folder + kSeparator + "image.bmp";
         TW_SETUPFILEXFER setup = {};
         strcpy(setup.FileName, path.c_str());
         ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-        if (fault == kNoFrame) {
+        if (fault != kTargetIsAFolder) {
             WriteText(path, "earlier image");
-            window().frame.clear();
+            if (fault == kNoFrame) window().frame.clear();
+            if (fault == kSmallerFrame) SetPatternFrame(window(), 4, 3);
         } else {
             remove(path.c_str());
             ASSERT_TRUE(MakeFolder(path));
@@ -412,7 +415,7 @@ TEST_F(FileTransfer, AFailedWriteLeavesTheTargetAsItWas) {
         EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
         EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
         EXPECT_EQ(context().state, kStateXferReady);
-        if (fault == kNoFrame) {
+        if (fault != kTargetIsAFolder) {
             const std::vector<uint8_t> kept = ReadFile(path);
             EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier image");
             remove(path.c_str());
