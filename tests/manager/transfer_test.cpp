@@ -489,49 +489,66 @@ INSTANTIATE_TEST_SUITE_P(Losses, LostCamera, ::testing::Values(CameraLoss::Unplu
                              return std::string(info.param == CameraLoss::Unplugged ? "Unplugged" : "PreviewClosed");
                          });
 
-// The resolution changes to a smaller one while no frame comes: the image
-// described is the small one, the newest frame the large one.
-struct ShrinkCase {
+// The resolution changes while no frame comes: the image described is of
+// the new size, the newest frame of the old one, larger or smaller. Neither
+// is the image, so the transfer fails until frames of the new size come.
+struct ResolutionChange {
     TransferCase transfer;
+    bool grows;
     TW_UINT16 condition;
     int state;
 };
 
-void PrintTo(const ShrinkCase& c, std::ostream* out) { *out << c.transfer.name; }
+void PrintTo(const ResolutionChange& c, std::ostream* out) {
+    *out << c.transfer.name << (c.grows ? " to a larger size" : " to a smaller size");
+}
 
-class ShrunkResolution : public ManagerTransfer, public ::testing::WithParamInterface<ShrinkCase> {};
+constexpr int kLargeResolutionIndex = 0;
 
-TEST_P(ShrunkResolution, FrameLargerThanTheImageIsRefusedUntilFramesOfTheNewSizeCome) {
+class ChangedResolution : public ManagerTransfer, public ::testing::WithParamInterface<ResolutionChange> {};
+
+TEST_P(ChangedResolution, FrameOfTheOldSizeIsRefusedUntilFramesOfTheNewSizeCome) {
+    const ResolutionChange& change = GetParam();
+    const FrameSize to = change.grows ? kLarge : kSmall;
     ASSERT_TRUE(session.Enable(false)) << session.lastError();
     ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
     ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
+    if (change.grows) {
+        ASSERT_NO_FATAL_FAILURE(SelectResolution(kSmallResolutionIndex, kSmall));
+        ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
+    }
     ASSERT_EQ(api.setFault(0, "stall_after = 0"), 0);
     session.PumpMessages(kInFlightFrameMs);
-    ASSERT_NO_FATAL_FAILURE(SelectResolution(kSmallResolutionIndex, kSmall));
+    ASSERT_NO_FATAL_FAILURE(
+        SelectResolution(change.grows ? kLargeResolutionIndex : kSmallResolutionIndex, to));
     const FrameSize info = ImageInfoSize();
-    ASSERT_EQ(info.width, kSmall.width);
-    ASSERT_EQ(info.height, kSmall.height);
+    ASSERT_EQ(info.width, to.width);
+    ASSERT_EQ(info.height, to.height);
 
-    ExpectRefused(Transfer(GetParam().transfer, kSmall), GetParam().condition, GetParam().state);
+    ExpectRefused(Transfer(change.transfer, to), change.condition, change.state);
     EXPECT_TRUE(HeapsAreIntact());
 
     ASSERT_EQ(api.setFault(0, "stall_after = -1"), 0);
     ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
-    if (GetParam().state == 7) {
+    if (change.state == 7) {
         ASSERT_NO_FATAL_FAILURE(EndTransfer());
         ASSERT_NO_FATAL_FAILURE(Capture(CaptureWay::Command));
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(GetParam().transfer, kSmall), kSmall));
+    ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(change.transfer, to), to));
 }
 
-INSTANTIATE_TEST_SUITE_P(Mechanisms, ShrunkResolution,
-                         ::testing::Values(ShrinkCase{kNative, TWCC_OPERATIONERROR, 6},
-                                           ShrinkCase{kFile, TWCC_OPERATIONERROR, 6},
-                                           // Once it has read the resolution the memory transfer
-                                           // counts as begun, and sets no condition of its own.
-                                           ShrinkCase{kMemoryExact, TWCC_SUCCESS, 7}),
-                         [](const ::testing::TestParamInfo<ShrinkCase>& info) {
-                             return std::string(info.param.transfer.name);
+// A memory transfer counts as begun once it has read the resolution, and sets
+// no condition of its own. It describes the image by the camera's first
+// resolution pair and copies any frame that fits its block, so only the
+// larger frame is refused.
+INSTANTIATE_TEST_SUITE_P(Mechanisms, ChangedResolution,
+                         ::testing::Values(ResolutionChange{kNative, false, TWCC_OPERATIONERROR, 6},
+                                           ResolutionChange{kFile, false, TWCC_OPERATIONERROR, 6},
+                                           ResolutionChange{kMemoryExact, false, TWCC_SUCCESS, 7},
+                                           ResolutionChange{kNative, true, TWCC_OPERATIONERROR, 6},
+                                           ResolutionChange{kFile, true, TWCC_OPERATIONERROR, 6}),
+                         [](const ::testing::TestParamInfo<ResolutionChange>& info) {
+                             return std::string(info.param.transfer.name) + (info.param.grows ? "Grown" : "Shrunk");
                          });
 
 // With the preview shown, the user captures, the application ends the
