@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "png_file.h"
+
 namespace {
 
 constexpr WORD kBmpSignature = 0x4D42;  // "BM"
@@ -114,4 +116,17 @@ bool BmpImage::Write(const std::string& path, std::string* error) const {
     memcpy(headers, &fileHeader, sizeof fileHeader);
     memcpy(headers + sizeof fileHeader, &header, sizeof header);
     return WriteAll(path, headers, sizeof headers, pixels_.data(), pixels_.size(), error);
+}
+
+bool BmpImage::WritePng(const std::string& path, std::string* error) const {
+    return WritePngRgb(path, width_, height_,
+                       [this](uint32_t row, uint8_t* rgb) {
+                           const uint8_t* in = pixels_.data() + (height_ - 1 - row) * stride_;
+                           for (uint32_t x = 0; x < width_; ++x, in += 3, rgb += 3) {
+                               rgb[0] = in[2];
+                               rgb[1] = in[1];
+                               rgb[2] = in[0];
+                           }
+                       },
+                       error);
 }

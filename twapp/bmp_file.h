@@ -28,6 +28,8 @@ public:
     // starting at column `x`; pixels that fall outside the image are dropped.
     void PutRgbRow(uint32_t row, uint32_t x, const uint8_t* rgb, uint32_t columns);
     bool Write(const std::string& path, std::string* error) const;
+    // The same image as a 24-bit PNG file.
+    bool WritePng(const std::string& path, std::string* error) const;
 
 private:
     uint32_t width_;
