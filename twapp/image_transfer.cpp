@@ -4,6 +4,8 @@
 
 #include "bmp_file.h"
 #include "capabilities.h"
+#include "dib_pixels.h"
+#include "png_file.h"
 #include "twain_names.h"
 
 namespace {
@@ -80,6 +82,27 @@ DWORD FileSize(const std::string& path, bool& exists) {
     return exists ? data.nFileSizeLow : 0;
 }
 
+bool TransferFileAsBmp(DsmSession& session, const std::string& path, std::string* error) {
+    char fullPath[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof fullPath, fullPath, nullptr);
+    if (length == 0 || length >= sizeof(TW_STR255)) return Fail(error, "file name too long for a transfer: " + path);
+    // An old file of that name must not pass for the transfer's result.
+    DeleteFileA(fullPath);
+    TW_SETUPFILEXFER setup = {};
+    SetTwainText(setup.FileName, fullPath);
+    setup.Format = TWFF_BMP;
+    setup.VRefNum = 0;
+    if (session.Source(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    if (session.Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr, {TWRC_XFERDONE}) != TWRC_XFERDONE)
+        return Fail(error, session.lastError());
+    bool exists = false;
+    if (FileSize(fullPath, exists) == 0)
+        return Fail(error, std::string("the source reported the file transfer done but ") +
+                               (exists ? "left " : "did not write ") + fullPath + (exists ? " empty" : ""));
+    return true;
+}
+
 }  // namespace
 
 bool ParseMechanism(const std::string& text, TransferMechanism& mechanism) {
@@ -124,7 +147,8 @@ bool TransferNative(DsmSession& session, const std::string& path, std::string* e
         if (bitmap != nullptr) GlobalFree(bitmap);
         return Fail(error, "the native transfer handed over no usable memory block");
     }
-    const bool written = WritePackedDib(path, dib, GlobalSize(bitmap), error);
+    const bool written = HasPngExtension(path) ? WritePackedDibAsPng(path, dib, GlobalSize(bitmap), error)
+                                               : WritePackedDib(path, dib, GlobalSize(bitmap), error);
     GlobalUnlock(bitmap);
     GlobalFree(bitmap);
     return written;
@@ -169,29 +193,22 @@ bool TransferMemory(DsmSession& session, const TW_IMAGEINFO& info, const std::st
         if (rowsReceived > static_cast<uint64_t>(image.height()) * image.width())
             return Fail(error, "the memory transfer does not end");
     }
-    return image.Write(path, error);
+    return HasPngExtension(path) ? image.WritePng(path, error) : image.Write(path, error);
 }
 
 bool TransferFile(DsmSession& session, const std::string& path, std::string* error) {
-    char fullPath[MAX_PATH];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof fullPath, fullPath, nullptr);
-    if (length == 0 || length >= sizeof(TW_STR255)) return Fail(error, "file name too long for a transfer: " + path);
-    // An old file of that name must not pass for the transfer's result.
-    DeleteFileA(fullPath);
-    TW_SETUPFILEXFER setup = {};
-    SetTwainText(setup.FileName, fullPath);
-    setup.Format = TWFF_BMP;
-    setup.VRefNum = 0;
-    if (session.Source(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS)
-        return Fail(error, session.lastError());
-    if (session.Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr, {TWRC_XFERDONE}) != TWRC_XFERDONE)
-        return Fail(error, session.lastError());
-    bool exists = false;
-    if (FileSize(fullPath, exists) == 0)
-        return Fail(error, std::string("the source reported the file transfer done but ") +
-                               (exists ? "left " : "did not write ") + fullPath + (exists ? " empty" : ""));
-    return true;
+    if (!HasPngExtension(path)) return TransferFileAsBmp(session, path, error);
+    // Sources write files in the formats they offer; a bitmap is the one
+    // every source here writes, so it is asked for and converted.
+    const std::string bmpPath = path + ".bmp";
+    if (GetFileAttributesA(bmpPath.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Fail(error, bmpPath + " is in the way of the file transfer's bitmap; it is not overwritten");
+    const bool transferred = TransferFileAsBmp(session, bmpPath, error);
+    const bool converted = transferred && ConvertBmpFileToPng(bmpPath, path, error);
+    DeleteFileA(bmpPath.c_str());
+    return converted;
 }
+
 
 bool EndTransfer(DsmSession& session, std::string* error) {
     TW_PENDINGXFERS pending = {};
@@ -204,6 +221,55 @@ bool EndTransfer(DsmSession& session, std::string* error) {
     return true;
 }
 
+std::string NumberedImagePath(const std::string& path, int number) {
+    const size_t folderEnd = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd + 1);
+    const size_t at = hasExtension ? dot : path.size();
+    return path.substr(0, at) + "-" + std::to_string(number) + path.substr(at);
+}
+
+namespace {
+
+// One announced image into `path`: its description, the transfer and its
+// end, with the number of transfers the source still has pending.
+bool TakeImage(DsmSession& session, const AcquireOptions& options, const std::string& path, const NoteSink& note,
+               TW_UINT16& pending, std::string* error) {
+    if (options.settleMs > 0) session.PumpMessages(options.settleMs);
+    TW_IMAGEINFO info = {};
+    bool transferred = ReadImageInfo(session, info, error);
+    if (transferred)
+        note("image " + std::to_string(info.ImageWidth) + " x " + std::to_string(info.ImageLength) + ", " +
+             std::to_string(info.BitsPerPixel) + " bits per pixel");
+    if (transferred) {
+        switch (options.mechanism) {
+            case TransferMechanism::Native: transferred = TransferNative(session, path, error); break;
+            case TransferMechanism::Memory: transferred = TransferMemory(session, info, path, error); break;
+            case TransferMechanism::File: transferred = TransferFile(session, path, error); break;
+        }
+    }
+    if (!transferred) {
+        // The refused transfer is dropped; its own failure is the one reported.
+        TW_PENDINGXFERS dropped = {};
+        session.CallSource(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &dropped);
+        return false;
+    }
+    note("image written to " + path);
+    TW_PENDINGXFERS ended = {};
+    if (session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &ended) != TWRC_SUCCESS)
+        return Fail(error, session.lastError());
+    pending = ended.Count;
+    return true;
+}
+
+// "2 of 3 images taken", or "2 images taken" when the source decides how many.
+std::string Progress(int taken, int count) {
+    return std::to_string(taken) + (count == -1 ? "" : " of " + std::to_string(count)) +
+           (taken == 1 && count == -1 ? " image taken" : " images taken");
+}
+
+}  // namespace
+
 bool Acquire(DsmSession& session, const AcquireOptions& options, const NoteSink& note, std::string* error) {
     const TW_UINT16 mechanism = options.mechanism == TransferMechanism::Native   ? TWSX_NATIVE
                                 : options.mechanism == TransferMechanism::Memory ? TWSX_MEMORY
@@ -212,8 +278,8 @@ bool Acquire(DsmSession& session, const AcquireOptions& options, const NoteSink&
     // negotiate these can still deliver.
     if (!SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, mechanism))
         note("warning: ICAP_XFERMECH not set: " + session.lastError());
-    if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1))
-        note("warning: CAP_XFERCOUNT not set: " + session.lastError());
+    if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(options.count)))
+        note("warning: CAP_XFERCOUNT not set to " + std::to_string(options.count) + ": " + session.lastError());
     CapabilityReply pixelType;
     if (GetCapability(session, ICAP_PIXELTYPE, MSG_GETCURRENT, pixelType))
         note("ICAP_PIXELTYPE: " + FormatReply(pixelType));
@@ -221,29 +287,56 @@ bool Acquire(DsmSession& session, const AcquireOptions& options, const NoteSink&
     if (!session.Enable(options.showUI)) return Fail(error, session.lastError());
     note(std::string("source enabled") + (options.showUI ? " with its user interface" : " without user interface"));
 
-    bool ok = WaitForTransferReady(session, options.timeoutMs, error);
-    if (ok && options.settleMs > 0) session.PumpMessages(options.settleMs);
-    TW_IMAGEINFO info = {};
-    if (ok) ok = ReadImageInfo(session, info, error);
-    if (ok)
-        note("image " + std::to_string(info.ImageWidth) + " x " + std::to_string(info.ImageLength) + ", " +
-             std::to_string(info.BitsPerPixel) + " bits per pixel");
-    bool transferred = false;
-    if (ok) {
-        switch (options.mechanism) {
-            case TransferMechanism::Native: transferred = TransferNative(session, options.outPath, error); break;
-            case TransferMechanism::Memory: transferred = TransferMemory(session, info, options.outPath, error); break;
-            case TransferMechanism::File: transferred = TransferFile(session, options.outPath, error); break;
+    bool ok = true;
+    int taken = 0;
+    TW_UINT16 pending = 0;
+    TW_UINT16 announced = session.WaitForSourceMessage(options.timeoutMs);
+    for (;;) {
+        const std::string progress = Progress(taken, options.count);
+        if (announced == MSG_CLOSEDSREQ) {
+            if (taken == 0) ok = Fail(error, "the source asked to be closed (MSG_CLOSEDSREQ) before a transfer");
+            else note("the source asked to be closed (MSG_CLOSEDSREQ): " + progress);
+            break;
         }
-        ok = transferred;
+        if (announced != MSG_XFERREADY) {
+            if (taken == 0)
+                ok = Fail(error, "no MSG_XFERREADY from the source within " + std::to_string(options.timeoutMs) + " ms");
+            else if (options.count != -1)
+                ok = Fail(error, "no further MSG_XFERREADY from the source within " +
+                                     std::to_string(options.timeoutMs) + " ms: " + progress);
+            else
+                note("no further MSG_XFERREADY within " + std::to_string(options.timeoutMs) + " ms: " + progress);
+            break;
+        }
+        note("the source announced a transfer (MSG_XFERREADY)");
+        const std::string path = options.count == 1 ? options.outPath : NumberedImagePath(options.outPath, taken + 1);
+        if (!TakeImage(session, options, path, note, pending, error)) {
+            if (options.count != 1 && error) *error = "image " + std::to_string(taken + 1) + ": " + *error;
+            ok = false;
+            pending = 0;
+            break;
+        }
+        ++taken;
+        if (taken == options.count) break;
+        // A pending transfer follows at once; otherwise only the user can
+        // bring another image, by capturing again in the source's window.
+        if (pending != 0) {
+            announced = MSG_XFERREADY;
+            continue;
+        }
+        if (!options.showUI) {
+            note("the source has no further transfer pending: " + Progress(taken, options.count));
+            break;
+        }
+        announced = session.WaitForSourceMessage(options.timeoutMs);
     }
-    // After a delivered image the transfer is ended; after a refused one the
-    // pending transfer is dropped. The first failure is the one reported.
-    if (transferred) {
-        ok = EndTransfer(session, error);
-    } else if (session.enabled()) {
-        TW_PENDINGXFERS pending = {};
-        session.CallSource(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    // Transfers the source still offers beyond the count are dropped.
+    if (ok && pending != 0) {
+        TW_PENDINGXFERS dropped = {};
+        if (session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &dropped) != TWRC_SUCCESS) {
+            if (error) *error = session.lastError();
+            ok = false;
+        }
     }
     if (session.enabled() && !session.Disable()) {
         if (ok && error) *error = session.lastError();

@@ -20,15 +20,42 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "usage: twapp list\n"
-    "       twapp identity [--source NAME]\n"
+    "       twapp identity [--source NAME] [--caps]\n"
     "       twapp caps [--source NAME]\n"
-    "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--source NAME] [--timeout-ms N]\n"
-    "                     [--settle-ms N]\n"
-    "       twapp --bench N [--source NAME]\n";
+    "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]\n"
+    "                     [--source NAME] [--timeout-ms N] [--settle-ms N]\n"
+    "       twapp --bench N [--source NAME]\n"
+    "       twapp --help\n";
+
+const char kOptions[] =
+    "\n"
+    "Drives a TWAIN data source through the Data Source Manager twain_32.dll.\n"
+    "\n"
+    "  list             the sources the manager lists, one tab-separated line each\n"
+    "  identity         opens the source and prints its identity\n"
+    "  caps             opens the source and prints every capability it supports\n"
+    "  acquire          takes images from the source into files\n"
+    "  --source NAME    the source whose ProductName, or else ProductFamily, is NAME\n"
+    "                   (default: the manager's default source)\n"
+    "  --caps           prints the capabilities as caps does, after opening the source\n"
+    "  --out FILE       the image file: PNG when FILE ends in .png, a bitmap otherwise;\n"
+    "                   with a count other than 1, FILE-1.ext, FILE-2.ext, ...\n"
+    "  --mech M         transfer mechanism: native (default), memory or file\n"
+    "  --no-ui          enables the source without its user interface\n"
+    "  --count N        images to take, set as CAP_XFERCOUNT; -1 for as many as the\n"
+    "                   source gives (default 1)\n"
+    "  --timeout-ms N   how long to wait for each MSG_XFERREADY (default 60000)\n"
+    "  --settle-ms N    message-loop time between announcement and transfer (default 0)\n"
+    "  --bench N        measures the source's transfers, medians of N runs\n"
+    "  --help, -h       this text\n"
+    "\n"
+    "Exit status: 0 success, 1 a step failed, 2 usage error.\n";
 
 struct Options {
+    bool help = false;
     std::string command;
     std::string source;
+    bool printCaps = false;
     AcquireOptions acquire;
 };
 
@@ -48,9 +75,24 @@ bool ParseMilliseconds(const char* text, bool allowZero, DWORD& ms) {
     return true;
 }
 
+// -1, or 1 to the largest count a TW_INT16 holds.
+bool ParseCount(const char* text, int& count) {
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || (value != -1 && (value < 1 || value > 32767))) return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
 // Returns an empty string when the arguments are fine, otherwise the problem.
 std::string ParseArguments(int argc, char** argv, Options& options) {
     if (argc < 2) return "no command";
+    if (IsHelp(argv[1])) {
+        options.help = true;
+        return "";
+    }
     options.command = argv[1];
     if (options.command != "list" && options.command != "identity" && options.command != "caps" &&
         options.command != "acquire")
@@ -59,7 +101,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--source" && hasValue && options.command != "list") {
+        if (IsHelp(arg)) {
+            options.help = true;
+            return "";
+        } else if (arg == "--source" && hasValue && options.command != "list") {
             options.source = argv[++i];
         } else if (arg == "--out" && hasValue && acquire) {
             options.acquire.outPath = argv[++i];
@@ -69,8 +114,15 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             if (!ParseMilliseconds(argv[++i], false, options.acquire.timeoutMs)) return "bad --timeout-ms value";
         } else if (arg == "--settle-ms" && hasValue && acquire) {
             if (!ParseMilliseconds(argv[++i], true, options.acquire.settleMs)) return "bad --settle-ms value";
+        } else if (arg == "--count" && hasValue && acquire) {
+            if (!ParseCount(argv[++i], options.acquire.count)) return "bad --count value (-1 or 1 to 32767)";
+        } else if (arg == "--caps" && (acquire || options.command == "identity")) {
+            options.printCaps = true;
         } else if (arg == "--no-ui" && acquire) {
             options.acquire.showUI = false;
+        } else if (!hasValue && (arg == "--source" || arg == "--out" || arg == "--mech" || arg == "--count" ||
+                                 arg == "--timeout-ms" || arg == "--settle-ms")) {
+            return arg + " needs a value";
         } else {
             return "unexpected argument " + arg;
         }
@@ -118,17 +170,10 @@ bool OpenNamedSource(DsmSession& session, const std::string& name) {
     return session.OpenSource(found);
 }
 
-int IdentityCommand(DsmSession& session, const Options& options) {
-    if (!OpenNamedSource(session, options.source)) return Failed("opening the source", session.lastError());
-    PrintIdentity(session.source());
-    return kExitOk;
-}
-
-int CapsCommand(DsmSession& session, const Options& options) {
-    if (!OpenNamedSource(session, options.source)) return Failed("opening the source", session.lastError());
+// Every capability CAP_SUPPORTEDCAPS lists, with the source's MSG_GET reply or its refusal.
+bool PrintCapabilities(DsmSession& session) {
     CapabilityReply supported;
-    if (!GetCapability(session, CAP_SUPPORTEDCAPS, MSG_GET, supported))
-        return Failed("reading CAP_SUPPORTEDCAPS", session.lastError());
+    if (!GetCapability(session, CAP_SUPPORTEDCAPS, MSG_GET, supported)) return false;
     for (const std::string& item : supported.items) {
         const TW_UINT16 cap = static_cast<TW_UINT16>(strtoul(item.c_str(), nullptr, 10));
         CapabilityReply reply;
@@ -136,6 +181,20 @@ int CapsCommand(DsmSession& session, const Options& options) {
         printf("%-24s 0x%04X  %s\n", CapabilityName(cap).c_str(), cap,
                ok ? FormatReply(reply).c_str() : session.lastError().c_str());
     }
+    return true;
+}
+
+int IdentityCommand(DsmSession& session, const Options& options) {
+    if (!OpenNamedSource(session, options.source)) return Failed("opening the source", session.lastError());
+    PrintIdentity(session.source());
+    if (options.printCaps && !PrintCapabilities(session))
+        return Failed("reading CAP_SUPPORTEDCAPS", session.lastError());
+    return kExitOk;
+}
+
+int CapsCommand(DsmSession& session, const Options& options) {
+    if (!OpenNamedSource(session, options.source)) return Failed("opening the source", session.lastError());
+    if (!PrintCapabilities(session)) return Failed("reading CAP_SUPPORTEDCAPS", session.lastError());
     return kExitOk;
 }
 
@@ -143,11 +202,12 @@ int AcquireCommand(DsmSession& session, const Options& options) {
     if (!OpenNamedSource(session, options.source)) return Failed("opening the source", session.lastError());
     printf("source: %s / %s\n", TwainText(session.source().ProductFamily).c_str(),
            TwainText(session.source().ProductName).c_str());
+    if (options.printCaps && !PrintCapabilities(session))
+        return Failed("reading CAP_SUPPORTEDCAPS", session.lastError());
     const auto note = [](const std::string& line) { printf("%s\n", line.c_str()); };
     std::string error;
     if (!Acquire(session, options.acquire, note, &error))
         return Failed(std::string("acquiring (") + MechanismName(options.acquire.mechanism) + " transfer)", error);
-    printf("image written to %s\n", options.acquire.outPath.c_str());
     return kExitOk;
 }
 
@@ -158,6 +218,11 @@ int main(int argc, char** argv) {
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
     if (!problem.empty()) return Usage(problem.c_str());
+    if (options.help) {
+        fputs(kUsage, stdout);
+        fputs(kOptions, stdout);
+        return kExitOk;
+    }
     setvbuf(stdout, nullptr, _IONBF, 0);
 
     DsmSession session;
