@@ -6,17 +6,43 @@
 # (build/win32), installs the data source and the simulated camera library into
 # a wine prefix of their own the way an installation does, then runs twapp on a
 # virtual X display: it lists the sources the manager finds, prints the
-# identity of ours, and acquires without user interface by native transfer.
+# identity of ours, and acquires by native transfer, without the source's user
+# interface; with --preview it shows the source's preview window instead and
+# presses its Capture button as a user would. See docs/main-job.md.
 #
-# usage: sh scripts/main-job.sh [OUTPUT.bmp]     (default: ./capture.bmp)
+# usage: sh scripts/main-job.sh [--preview] [FILE]
+#   FILE       the image (default: output/capture.bmp in the checkout); a name
+#              ending in .png gives a PNG file
+#   --preview  acquires through the preview window, and saves a picture of
+#              the window beside FILE (FILE's name with -window.png)
 # BUILD_DIR chooses another build directory than build/win32.
 set -eu
 
-case "${1:-capture.bmp}" in
-  /*) out="${1:-capture.bmp}" ;;
-  *) out="$(pwd)/${1:-capture.bmp}" ;;
-esac
+usage() {
+  sed -n '/^# usage:/,/^# BUILD_DIR/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+preview=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --preview) preview=1; shift ;;
+    -h|--help) sed -n '/^# usage:/,/^# BUILD_DIR/p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --) shift; break ;;
+    -*) echo "main-job: unknown option $1" >&2; usage ;;
+    *) break ;;
+  esac
+done
+[ $# -le 1 ] || usage
+
 root="$(cd "$(dirname "$0")/.." && pwd)"
+case "${1:-}" in
+  "") out="$root/output/capture.bmp" ;;
+  /*) out="$1" ;;
+  *) out="$(pwd)/$1" ;;
+esac
+mkdir -p "$(dirname "$out")"
+out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
 cd "$root"
 
 sh scripts/install-deps.sh
@@ -40,31 +66,96 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 # it end, so that the steps below start one on the virtual display.
 wineserver -w
 
-mkdir -p "$(dirname "$out")"
 rm -f "$out"
+window_shot="${out%.*}-window.png"
+[ "$preview" = 1 ] && rm -f "$window_shot"
 family="Vexelor TWAIN Platform"
 twapp="$build/twapp/twapp.exe"
 
 # The steps run on one virtual display; their exit status is the job's.
 cat > "$build/main-job-steps.sh" <<'STEPS'
-set -u
-twapp="$1" family="$2" out="$3"
+set -eu
+twapp="$1" family="$2" out="$3" preview="$4" window_shot="$5" log="$6"
 echo "== sources wine's manager lists"
 listing="$(wine "$twapp" list)" || { echo "main-job: listing the sources failed" >&2; exit 1; }
 printf '%s\n' "$listing"
-printf '%s\n' "$listing" | cut -f3 | grep -qx "$family" || {
-  echo "main-job: the manager does not list \"$family\"" >&2
-  exit 1
-}
+# The preview window's title is the source's product name: the camera's.
+camera="$(printf '%s\n' "$listing" | awk -F '\t' -v f="$family" '$3 == f { print $4; exit }')"
+[ -n "$camera" ] || { echo "main-job: the manager does not list \"$family\"" >&2; exit 1; }
 echo "== identity of our source"
 wine "$twapp" identity --source "$family" || { echo "main-job: opening the source failed" >&2; exit 1; }
-echo "== acquiring (no user interface, native transfer)"
-wine "$twapp" acquire --source "$family" --no-ui --mech native --timeout-ms 30000 \
-  --out "$(winepath -w "$out")" || { echo "main-job: the acquisition failed" >&2; exit 1; }
-# Wine's own processes end while the display is still there.
+
+if [ "$preview" = 0 ]; then
+  echo "== acquiring (no user interface, native transfer)"
+  wine "$twapp" acquire --source "$family" --no-ui --mech native --timeout-ms 30000 \
+    --out "$(winepath -w "$out")" || { echo "main-job: the acquisition failed" >&2; exit 1; }
+  wineserver -w
+  exit 0
+fi
+
+echo "== acquiring through the preview window \"$camera\" (native transfer)"
+wine "$twapp" acquire --source "$family" --mech native --timeout-ms 60000 \
+  --out "$(winepath -w "$out")" >"$log" 2>&1 &
+pid=$!
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; cat "$log" >&2; }
+window=""
+tries=0
+while [ -z "$window" ]; do
+  tries=$((tries + 1))
+  if [ $tries -gt 150 ] || ! kill -0 "$pid" 2>/dev/null; then
+    echo "main-job: the preview window \"$camera\" did not appear" >&2
+    stop
+    exit 1
+  fi
+  sleep 0.2
+  window="$(xdotool search --onlyvisible --name "^$camera\$" 2>/dev/null | head -n 1)" || true
+done
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "preview window $window at $X,$Y, $WIDTH x $HEIGHT"
+# The Capture button, from the window's dialog template (465 x 255 dialog
+# units; the button at 12,6 and 77 x 20 of them), scaled to the window's size
+# inside the 4-pixel frame and 19-pixel caption wine draws without a window
+# manager. It is enabled once the camera is open and playing, so a click is
+# repeated until the tool reports the transfer the source announced.
+capture_x=$(awk -v w="$WIDTH" 'BEGIN { printf "%d", 4 + (12 + 77 / 2) * (w - 8) / 465 }')
+capture_y=$(awk -v h="$HEIGHT" 'BEGIN { printf "%d", 23 + (6 + 20 / 2) * (h - 27) / 255 }')
+sleep 2  # the camera opens and the first frames show
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$window_shot"
+echo "picture of the window: $window_shot"
+clicks=0
+until grep -q "MSG_XFERREADY" "$log"; do
+  clicks=$((clicks + 1))
+  if [ $clicks -gt 20 ] || ! kill -0 "$pid" 2>/dev/null; then
+    echo "main-job: pressing Capture at $capture_x,$capture_y of the window brought no transfer" >&2
+    stop
+    exit 1
+  fi
+  echo "pressing Capture (at $capture_x,$capture_y of the window)"
+  xdotool mousemove --window "$window" "$capture_x" "$capture_y" click 1
+  sleep 1
+done
+status=0
+wait "$pid" || status=$?
+cat "$log"
+[ "$status" = 0 ] || { echo "main-job: the acquisition failed (twapp exit status $status)" >&2; exit 1; }
 wineserver -w
 STEPS
-xvfb-run -a -s "-screen 0 1280x1024x24" sh "$build/main-job-steps.sh" "$twapp" "$family" "$out"
+xvfb-run -a -s "-screen 0 1280x1024x24" sh "$build/main-job-steps.sh" "$twapp" "$family" "$out" "$preview" \
+  "$window_shot" "$build/main-job-twapp.log"
 
-[ -s "$out" ] && [ "$(head -c 2 "$out")" = "BM" ] || { echo "main-job: no bitmap in $out" >&2; exit 1; }
-echo "main-job: $(file -b "$out" 2>/dev/null || wc -c < "$out") -> $out"
+# Width and height from the file's own header: a bitmap's 32-bit
+# little-endian fields at byte 18 (the height negative for top-down rows), or
+# a PNG's big-endian ones at byte 16.
+number() {  # number <file> <offset> <le|be>
+  od -An -tu1 -j "$2" -N 4 "$1" | awk -v order="$3" '{
+    v = order == "le" ? (($4 * 256 + $3) * 256 + $2) * 256 + $1 : (($1 * 256 + $2) * 256 + $3) * 256 + $4
+    if (order == "le" && v >= 2147483648) v = 4294967296 - v
+    print v }'
+}
+[ -s "$out" ] || { echo "main-job: no image in $out" >&2; exit 1; }
+case "$(od -An -c -N 4 "$out" | tr -d ' ')" in
+  BM*) size="$(number "$out" 18 le) x $(number "$out" 22 le)" ;;
+  *PNG) size="$(number "$out" 16 be) x $(number "$out" 20 be)" ;;
+  *) echo "main-job: $out is neither a bitmap nor a PNG file" >&2; exit 1 ;;
+esac
+echo "main-job: image $out, $size pixels ($(wc -c < "$out" | tr -d ' ') bytes)"
