@@ -140,13 +140,21 @@ bool SetOneValue(DsmSession& session, TW_UINT16 cap, TW_UINT16 itemType, TW_UINT
 bool GetCapability(DsmSession& session, TW_UINT16 cap, TW_UINT16 msg, CapabilityReply& reply) {
     TW_CAPABILITY capability = {cap, kAnyContainer, nullptr};
     if (session.Source(DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS) return false;
-    if (capability.hContainer == nullptr) return false;
+    const std::string triplet = "DG_CONTROL / DAT_CAPABILITY / " + MessageName(msg) + " of " + CapabilityName(cap);
+    if (capability.hContainer == nullptr) {
+        session.SetError(triplet + ": TWRC_SUCCESS without a container");
+        return false;
+    }
     bool ok = false;
+    const size_t blockSize = GlobalSize(capability.hContainer);
     if (const void* block = GlobalLock(capability.hContainer)) {
-        ok = DecodeContainer(capability.ConType, block, GlobalSize(capability.hContainer), reply);
+        ok = DecodeContainer(capability.ConType, block, blockSize, reply);
         GlobalUnlock(capability.hContainer);
     }
     GlobalFree(capability.hContainer);
+    if (!ok)
+        session.SetError(triplet + ": TWRC_SUCCESS with a container that cannot be read (" +
+                         ContainerName(capability.ConType) + ", " + std::to_string(blockSize) + " bytes)");
     return ok;
 }
 

@@ -91,6 +91,9 @@ public:
     // The last recorded failure and its description ("" when none).
     const TripletFailure& lastFailure() const { return lastFailure_; }
     const std::string& lastError() const { return lastError_; }
+    // Records a problem that is no failed triplet, such as a reply that
+    // cannot be read, as the last error.
+    void SetError(const std::string& error);
 
     HWND window() const { return window_; }
     TW_IDENTITY& application() { return application_; }
@@ -104,7 +107,6 @@ private:
     // through the source; false on WM_QUIT.
     bool PumpOne(DWORD waitMs);
     void RecordFailure(bool toManager, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 rc);
-    void SetError(const std::string& error);
 
     TW_IDENTITY application_;
     TW_IDENTITY source_ = {};
