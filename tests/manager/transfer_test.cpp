@@ -23,9 +23,10 @@ constexpr DWORD kFramesTimeoutMs = 5000;
 // Long enough for a frame the camera was painting when it stalled to pass
 // through the capture thread.
 constexpr DWORD kInFlightFrameMs = 300;
-// At 30 frames per second the capture thread's newest frame is never more
-// than a few frames behind the camera.
-constexpr uint32_t kRecentFrames = 5;
+// At 30 frames per second the capture thread's newest frame is a frame or
+// two behind the camera; half a second leaves room for a busy machine
+// stalling the process, and still tells a current frame from an old one.
+constexpr uint32_t kRecentFrames = 15;
 
 struct FrameSize {
     int width;
