@@ -17,6 +17,12 @@ struct AppBuffer {
     HGLOBAL lockedHandle = nullptr;
 };
 
+bool HasReducedSize(const ImageResolution& resolution) {
+    for (int pair = 1; pair <= 2; ++pair)
+        if (resolution.pairs[pair].width > 0 && resolution.pairs[pair].height > 0) return true;
+    return false;
+}
+
 bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
     if (memory.Flags & TWMF_HANDLE) {
         HGLOBAL handle = memory.TheMem;
@@ -80,7 +86,14 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
         if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
         return TWRC_FAILURE;
     }
-    const FrameDest dest{buffer.address, size, 3u * static_cast<size_t>(width), FrameOrder::TopDownRgb};
+    FrameDest dest{buffer.address, size, 3u * static_cast<size_t>(width), FrameOrder::TopDownRgb};
+    // Without binning or a region the frames are of the first pair's size,
+    // and a frame of another size is one from before a resolution change.
+    // With them the frames are smaller than the image described, by design.
+    if (!HasReducedSize(resolution)) {
+        dest.imageWidth = width;
+        dest.imageHeight = height;
+    }
     const bool filled = FillFrame(*window, dest);
     if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
     return filled ? TWRC_XFERDONE : TWRC_FAILURE;

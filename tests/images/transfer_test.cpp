@@ -220,6 +220,27 @@ TEST_F(MemoryTransfer, NoFrameFailsInStateSevenWithoutCondition) {
     EXPECT_EQ(buffer[0], 0xEE);
 }
 
+// A live frame of another size than the first pair is from before a
+// resolution change, unless the camera reports a binned or cropped size,
+// whose frames are smaller than the image the memory transfer describes.
+TEST_F(MemoryTransfer, AFrameOfAnotherSizeIsCopiedOnlyForABinnedOrCroppedSize) {
+    for (bool binned : {false, true}) {
+        SCOPED_TRACE(binned ? "binned" : "resolution changed");
+        Ready(8, 6);
+        if (binned) camera->resolution.pairs[1] = {4, 3};
+        SetPatternFrame(window(), 4, 3);
+        std::vector<uint8_t> buffer(8 * 6 * 3, 0xEE);
+        TW_IMAGEMEMXFER xfer = {};
+        xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+        xfer.Memory.TheMem = buffer.data();
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), binned ? TWRC_XFERDONE : TWRC_FAILURE);
+        EXPECT_EQ(context().state, kStateTransferring);
+        if (!binned) EXPECT_EQ(buffer[0], 0xEE);
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+        camera->resolution = ImageResolution{};
+    }
+}
+
 TEST_F(MemoryTransfer, UnreadableResolutionAndWrongStateLeaveEverything) {
     Ready(4, 4);
     camera->resolutionStatus = -2;

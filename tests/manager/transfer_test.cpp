@@ -539,15 +539,14 @@ TEST_P(ChangedResolution, FrameOfTheOldSizeIsRefusedUntilFramesOfTheNewSizeCome)
 }
 
 // A memory transfer counts as begun once it has read the resolution, and sets
-// no condition of its own. It describes the image by the camera's first
-// resolution pair and copies any frame that fits its block, so only the
-// larger frame is refused.
+// no condition of its own.
 INSTANTIATE_TEST_SUITE_P(Mechanisms, ChangedResolution,
                          ::testing::Values(ResolutionChange{kNative, false, TWCC_OPERATIONERROR, 6},
                                            ResolutionChange{kFile, false, TWCC_OPERATIONERROR, 6},
                                            ResolutionChange{kMemoryExact, false, TWCC_SUCCESS, 7},
                                            ResolutionChange{kNative, true, TWCC_OPERATIONERROR, 6},
-                                           ResolutionChange{kFile, true, TWCC_OPERATIONERROR, 6}),
+                                           ResolutionChange{kFile, true, TWCC_OPERATIONERROR, 6},
+                                           ResolutionChange{kMemoryExact, true, TWCC_SUCCESS, 7}),
                          [](const ::testing::TestParamInfo<ResolutionChange>& info) {
                              return std::string(info.param.transfer.name) + (info.param.grows ? "Grown" : "Shrunk");
                          });
