@@ -119,7 +119,7 @@ echo "preview window $window at $X,$Y, $WIDTH x $HEIGHT"
 # repeated until the tool reports the transfer the source announced.
 capture_x=$(awk -v w="$WIDTH" 'BEGIN { printf "%d", 4 + (12 + 77 / 2) * (w - 8) / 465 }')
 capture_y=$(awk -v h="$HEIGHT" 'BEGIN { printf "%d", 23 + (6 + 20 / 2) * (h - 27) / 255 }')
-sleep 2  # the camera opens and the first frames show
+sleep 3  # the camera opens, frames show and the status line has its first rates
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$window_shot"
 echo "picture of the window: $window_shot"
 clicks=0
