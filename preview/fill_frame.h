@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera/camera_records.h"
+
 class CPreviewWin;
 
 enum class FrameOrder {
@@ -26,8 +28,10 @@ struct FrameDest {
 // has arrived yet. Fails, copying nothing, when the frame does not fit.
 bool FillFrame(CPreviewWin& window, const FrameDest& dest);
 
-// The image size of the open camera: the third resolution pair when set,
-// else the second, else the first. False when the library cannot say.
+// The pair of a resolution record that gives the image size: the third when
+// set, else the second, else the first.
+const ResolutionPair& ImageSizePair(const ImageResolution& resolution);
+// The image size of the open camera by that rule. False when the library cannot say.
 bool GetImageSize(const CPreviewWin& window, int* width, int* height);
 
 // The file name DAT_SETUPFILEXFER stored in the window (empty when none).

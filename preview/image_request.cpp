@@ -8,8 +8,11 @@ CPreviewWin* PreviewForImageRequest(SourceContext& context) {
     return context.previewWin;
 }
 
-TW_UINT32 PackedRgbBytes(int width, int height) {
-    if (width <= 0 || height <= 0) return 0;
-    const uint64_t bytes = 3ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    return bytes <= kMaxDibImageBytes ? static_cast<TW_UINT32>(bytes) : 0;
+bool PackedRgbBytes(int width, int height, TW_UINT32* bytes) {
+    *bytes = 0;
+    if (width <= 0 || height <= 0) return true;
+    const uint64_t size = 3ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (size > kMaxDibImageBytes) return false;
+    *bytes = static_cast<TW_UINT32>(size);
+    return true;
 }

@@ -9,6 +9,7 @@
 // user interface asks for the image at once); null without a window.
 CPreviewWin* PreviewForImageRequest(SourceContext& context);
 
-// 3 × width × height, the bytes of a packed RGB image, or 0 when the size is
-// not positive or exceeds what a transfer can describe in 32 bits.
-TW_UINT32 PackedRgbBytes(int width, int height);
+// Sets `bytes` to 3 × width × height, the bytes of a packed RGB image, or to
+// 0 when a side is not positive. False, with `bytes` 0, when positive sides
+// give more than a transfer can describe in 32 bits.
+bool PackedRgbBytes(int width, int height, TW_UINT32* bytes);

@@ -2,17 +2,17 @@
 #include "fill_frame.h"
 #include "preview_access.h"
 
+const ResolutionPair& ImageSizePair(const ImageResolution& resolution) {
+    for (int pair = 2; pair >= 1; --pair)
+        if (resolution.pairs[pair].width > 0 && resolution.pairs[pair].height > 0) return resolution.pairs[pair];
+    return resolution.pairs[0];
+}
+
 bool GetImageSize(const CPreviewWin& window, int* width, int* height) {
     ImageResolution resolution = {};
     if (CameraGetImageResolution(PreviewCameraHandle(window), &resolution) != 0) return false;
-    const ResolutionPair* chosen = &resolution.pairs[0];
-    for (int pair = 2; pair >= 1; --pair) {
-        if (resolution.pairs[pair].width > 0 && resolution.pairs[pair].height > 0) {
-            chosen = &resolution.pairs[pair];
-            break;
-        }
-    }
-    *width = chosen->width;
-    *height = chosen->height;
+    const ResolutionPair& chosen = ImageSizePair(resolution);
+    *width = chosen.width;
+    *height = chosen.height;
     return true;
 }

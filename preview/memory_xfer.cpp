@@ -17,12 +17,6 @@ struct AppBuffer {
     HGLOBAL lockedHandle = nullptr;
 };
 
-bool HasReducedSize(const ImageResolution& resolution) {
-    for (int pair = 1; pair <= 2; ++pair)
-        if (resolution.pairs[pair].width > 0 && resolution.pairs[pair].height > 0) return true;
-    return false;
-}
-
 bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
     if (memory.Flags & TWMF_HANDLE) {
         HGLOBAL handle = memory.TheMem;
@@ -66,10 +60,11 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
         return Fail(context, TWCC_OPERATIONERROR);
     const int width = resolution.pairs[0].width;
     const int height = resolution.pairs[0].height;
-    const TW_UINT32 size = PackedRgbBytes(width, height);
+    TW_UINT32 size = 0;
+    const bool describable = PackedRgbBytes(width, height, &size);
     context.state = kStateTransferring;
     // A size that does not fit in 32 bits would describe, and allocate, a wrapped image.
-    if (size == 0 && width > 0 && height > 0) return Fail(context, TWCC_OPERATIONERROR);
+    if (!describable) return Fail(context, TWCC_OPERATIONERROR);
 
     auto& xfer = *static_cast<TW_IMAGEMEMXFER*>(triplet.pData);
     xfer.Compression = 0;  // TWCP_NONE
@@ -90,7 +85,7 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     // Without binning or a region the frames are of the first pair's size,
     // and a frame of another size is one from before a resolution change.
     // With them the frames are smaller than the image described, by design.
-    if (!HasReducedSize(resolution)) {
+    if (&ImageSizePair(resolution) == &resolution.pairs[0]) {
         dest.imageWidth = width;
         dest.imageHeight = height;
     }

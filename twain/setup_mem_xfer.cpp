@@ -12,12 +12,11 @@ TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {
     if (window == nullptr) return TWRC_SUCCESS;
     ImageResolution resolution = {};
     if (CameraGetImageResolution(PreviewCameraHandle(*window), &resolution) != 0) return TWRC_CANCEL;
-    const int width = resolution.pairs[0].width;
-    const int height = resolution.pairs[0].height;
-    const TW_UINT32 size = PackedRgbBytes(width, height);
+    TW_UINT32 size = 0;
     // Announcing a wrapped size would have the application allocate a buffer
     // far too small for the image.
-    if (size == 0 && width > 0 && height > 0) return Fail(context, TWCC_OPERATIONERROR);
+    if (!PackedRgbBytes(resolution.pairs[0].width, resolution.pairs[0].height, &size))
+        return Fail(context, TWCC_OPERATIONERROR);
     auto* setup = static_cast<TW_SETUPMEMXFER*>(triplet.pData);
     if (size != 0) {
         setup->MinBufSize = setup->MaxBufSize = setup->Preferred = size;
