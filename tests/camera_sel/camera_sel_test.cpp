@@ -21,23 +21,18 @@
 
 namespace {
 
-CameraDevInfo Camera(const char* friendly, const char* port, const char* sensor, const char* version) {
-    CameraDevInfo device = MakeDevice(friendly, "VX-Series");
-    strncpy(device.portType, port, sizeof device.portType);
-    strncpy(device.sensorType, sensor, sizeof device.sensorType);
-    strncpy(device.version, version, sizeof device.version);
-    return device;
-}
-
 // Names that a sorting list would put in another order.
 std::vector<CameraDevInfo> ThreeCameras() {
-    return {Camera("Zeta 0042", "USB3", "CMOS 1/2\"", "2.1.0"), Camera("Alpha 0007", "GigE", "CCD 2/3\"", "1.0.4"),
-            Camera("Mid 0013", "USB2", "CMOS 1/3\"", "3.0.0")};
+    return {MakeListedDevice("Zeta 0042", "USB3", "CMOS 1/2\"", "2.1.0"),
+            MakeListedDevice("Alpha 0007", "GigE", "CCD 2/3\"", "1.0.4"),
+            MakeListedDevice("Mid 0013", "USB2", "CMOS 1/3\"", "3.0.0")};
 }
 
 std::vector<CameraDevInfo> FourOtherCameras() {
-    return {Camera("Omega 0100", "GigE", "CMOS 1\"", "4.0.0"), Camera("Beta 0101", "USB3", "CMOS 1/1.8\"", "4.0.1"),
-            Camera("Kappa 0102", "USB3", "CCD 1/2\"", "4.0.2"), Camera("Delta 0103", "GigE", "CMOS 2/3\"", "4.0.3")};
+    return {MakeListedDevice("Omega 0100", "GigE", "CMOS 1\"", "4.0.0"),
+            MakeListedDevice("Beta 0101", "USB3", "CMOS 1/1.8\"", "4.0.1"),
+            MakeListedDevice("Kappa 0102", "USB3", "CCD 1/2\"", "4.0.2"),
+            MakeListedDevice("Delta 0103", "GigE", "CMOS 2/3\"", "4.0.3")};
 }
 
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
@@ -264,7 +259,8 @@ TEST_F(CameraSelectionTest, ScanFindingNoCameraDisablesOkWithoutMessage) {
 // text without its terminator must not take the list past the records.
 TEST_F(CameraSelectionTest, CountBeyondTheBufferShowsOnlyTheBuffer) {
     std::vector<CameraDevInfo> many;
-    for (int i = 0; i < 64; ++i) many.push_back(Camera(("Camera " + std::to_string(i)).c_str(), "USB3", "CMOS", "1"));
+    for (int i = 0; i < 64; ++i)
+        many.push_back(MakeListedDevice(("Camera " + std::to_string(i)).c_str(), "USB3", "CMOS", "1"));
     m_buffer = many;
     int rows = -1;
     int result = DriveModal(m_owner, [&] { return ChooseCamera(m_owner, m_buffer.data(), 100); },
@@ -281,7 +277,7 @@ TEST_F(CameraSelectionTest, ScanCountBeyondItsBufferShowsOnlyTheBuffer) {
     int rows = -1;
     int result = Choose(ThreeCameras(), [&](HWND dialog) {
         for (int i = 0; i < 70; ++i)
-            m_fake->devices.push_back(Camera(("Scanned " + std::to_string(i)).c_str(), "GigE", "CMOS", "2"));
+            m_fake->devices.push_back(MakeListedDevice(("Scanned " + std::to_string(i)).c_str(), "GigE", "CMOS", "2"));
         PressButton(dialog, IDC_SCAN);
         rows = RowCount(dialog);
         PressButton(dialog, IDCANCEL);

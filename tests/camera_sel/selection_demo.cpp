@@ -18,14 +18,6 @@
 
 namespace {
 
-CameraDevInfo Camera(const char* friendly, const char* port, const char* sensor, const char* version) {
-    CameraDevInfo device = MakeDevice(friendly, "VX-Series");
-    strncpy(device.portType, port, sizeof device.portType);
-    strncpy(device.sensorType, sensor, sizeof device.sensorType);
-    strncpy(device.version, version, sizeof device.version);
-    return device;
-}
-
 BOOL CALLBACK FindDialog(HWND window, LPARAM lParam) {
     char className[32] = "";
     GetClassNameA(window, className, sizeof className);
@@ -44,9 +36,9 @@ int main(int argc, char** argv) {
     FakeCamera& fake = InstallFakeCamera();
     fake.openedNames = {"VX-GE500 #0002"};
     CameraDevInfo devices[64] = {};
-    devices[0] = Camera("VX-U3130 #0001", "USB3.0", "CMOS 1/2\"", "2.1.0");
-    devices[1] = Camera("VX-GE500 #0002", "GigE", "CMOS 2/3\"", "1.4.2");
-    devices[2] = Camera("VX-U2030 #0003", "USB2.0", "CCD 1/3\"", "3.0.1");
+    devices[0] = MakeListedDevice("VX-U3130 #0001", "USB3.0", "CMOS 1/2\"", "2.1.0");
+    devices[1] = MakeListedDevice("VX-GE500 #0002", "GigE", "CMOS 2/3\"", "1.4.2");
+    devices[2] = MakeListedDevice("VX-U2030 #0003", "USB2.0", "CCD 1/3\"", "3.0.1");
 
     const DWORD uiThread = GetCurrentThreadId();
     std::thread watcher([&] {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "caps/containers.h"
+#include "fuzz_input.h"
 #include "host_control.h"
 #include "twain/source_context.h"
 
@@ -28,19 +29,6 @@ constexpr TW_UINT16 kCapIds[] = {
 
 constexpr int kMaxOperations = 32;
 
-// Reads the input front to back; past its end every byte reads 0.
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool Done() const { return at >= size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint16_t Word() {
-        uint16_t low = Byte();
-        return static_cast<uint16_t>(low | (Byte() << 8));
-    }
-};
 
 [[noreturn]] void Broken(const char* what) {
     fprintf(stderr, "broken reply: %s\n", what);

@@ -25,6 +25,7 @@
 
 #include "fake_camera.h"
 #include "fake_preview.h"
+#include "fuzz_input.h"
 #include "host_control.h"
 #include "preview/dib.h"
 #include "twain/source_context.h"
@@ -69,34 +70,6 @@ constexpr size_t Count(const T (&)[N]) {
     return N;
 }
 
-// Reads the input front to back; past its end every byte reads 0.
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool Done() const { return at >= size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint16_t Word() {
-        const uint16_t low = Byte();
-        return static_cast<uint16_t>(low | (Byte() << 8));
-    }
-    uint32_t Long() {
-        const uint32_t low = Word();
-        return low | (static_cast<uint32_t>(Word()) << 16);
-    }
-    void Fill(void* dest, size_t bytes) {
-        auto* d = static_cast<uint8_t*>(dest);
-        for (size_t i = 0; i < bytes; ++i) d[i] = Byte();
-    }
-    // A table entry, or now and then any value at all.
-    template <typename T, size_t N>
-    T Pick(const T (&table)[N]) {
-        const uint8_t choice = Byte();
-        if (choice >= 0xF0) return static_cast<T>(sizeof(T) == 2 ? Word() : Long());
-        return table[choice % N];
-    }
-};
 
 [[noreturn]] void Broken(const char* what, TW_UINT32 dg = 0, TW_UINT16 dat = 0, TW_UINT16 msg = 0) {
     fprintf(stderr, "broken: %s (DG 0x%X DAT 0x%04X MSG 0x%04X, state %u)\n", what, dg, dat, msg,

@@ -59,3 +59,11 @@ CameraDevInfo MakeDevice(const char* friendlyName, const char* productName) {
     strncpy(device.productName, productName, sizeof device.productName);
     return device;
 }
+
+CameraDevInfo MakeListedDevice(const char* friendlyName, const char* port, const char* sensor, const char* version) {
+    CameraDevInfo device = MakeDevice(friendlyName, "VX-Series");
+    strncpy(device.portType, port, sizeof device.portType);
+    strncpy(device.sensorType, sensor, sizeof device.sensorType);
+    strncpy(device.version, version, sizeof device.version);
+    return device;
+}

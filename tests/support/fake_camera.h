@@ -29,3 +29,5 @@ FakeCamera& InstallFakeCamera();
 void RemoveFakeCamera();
 
 CameraDevInfo MakeDevice(const char* friendlyName, const char* productName);
+// A "VX-Series" record with every text the selection dialog lists.
+CameraDevInfo MakeListedDevice(const char* friendlyName, const char* port, const char* sensor, const char* version);
