@@ -8,6 +8,7 @@
 
 #include "preview/dib.h"
 #include "source_fixture.h"
+#include "temp_files.h"
 
 #if !defined(_WIN32)
 #include <dirent.h>
@@ -255,27 +256,6 @@ TEST_F(MemoryTransfer, UnreadableResolutionAndWrongStateLeaveEverything) {
     EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
 }
 
-std::string TempFile(const char* leaf) {
-#if defined(_WIN32)
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    return std::string(dir) + leaf;
-#else
-    return "/tmp/" + std::string(leaf) + "." + std::to_string(getpid());
-#endif
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) return bytes;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
-}
-
 #if defined(_WIN32)
 constexpr char kSeparator[] = "\\";
 #else
@@ -362,7 +342,7 @@ TEST_F(FileTransfer, WritesTheFrameAsABitmapFileUnderTheAgreedName) {
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
     EXPECT_EQ(context().state, kStateTransferring);
-    const std::vector<uint8_t> file = ReadFile(path);
+    const std::vector<uint8_t> file = ReadFileBytes(path);
     const size_t stride = 16;
     ASSERT_EQ(file.size(), 14 + 40 + stride * 3);
     EXPECT_EQ(file[0], 'B');
@@ -384,7 +364,7 @@ TEST_F(FileTransfer, WithoutANameWritesTwainTmpInTheCurrentFolder) {
     const std::string before = CurrentFolder();
     ASSERT_TRUE(ChangeFolder(folder));
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
-    const std::vector<uint8_t> file = ReadFile("TWAIN.TMP");
+    const std::vector<uint8_t> file = ReadFileBytes("TWAIN.TMP");
     remove("TWAIN.TMP");
     ChangeFolder(before);
     RemoveFolder(folder);
@@ -400,7 +380,7 @@ TEST_F(FileTransfer, AnsweredInAnyStateThatHasAFrame) {
     context().state = kStateEnabled;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
     EXPECT_EQ(context().state, kStateTransferring);
-    EXPECT_EQ(ReadFile(path).size(), 14 + 40 + 16 * 3u);
+    EXPECT_EQ(ReadFileBytes(path).size(), 14 + 40 + 16 * 3u);
     remove(path.c_str());
 }
 
@@ -437,7 +417,7 @@ TEST_F(FileTransfer, AFailedWriteLeavesTheTargetAsItWas) {
         EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
         EXPECT_EQ(context().state, kStateXferReady);
         if (fault != kTargetIsAFolder) {
-            const std::vector<uint8_t> kept = ReadFile(path);
+            const std::vector<uint8_t> kept = ReadFileBytes(path);
             EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier image");
             remove(path.c_str());
         } else {
@@ -455,7 +435,7 @@ TEST_F(FileTransfer, AnEarlierFileUnderTheNameIsReplaced) {
     WriteText(path, "an older and much longer file than the image that replaces it, padded: " + std::string(200, 'x'));
     strcpy(window().m_szTransferFile, path.c_str());
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
-    const std::vector<uint8_t> file = ReadFile(path);
+    const std::vector<uint8_t> file = ReadFileBytes(path);
     EXPECT_EQ(file.size(), 14 + 40 + 16 * 3u);
     remove(path.c_str());
 }

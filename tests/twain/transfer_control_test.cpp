@@ -4,10 +4,9 @@
 #include <string>
 
 #include "source_fixture.h"
+#include "temp_files.h"
 
 #if !defined(_WIN32)
-#include <unistd.h>
-
 #include "host_control.h"
 #else
 #include <windows.h>
@@ -107,15 +106,6 @@ TEST_F(SetupMemXfer, StateAndMessageChecks) {
 
 class SetupFileXfer : public SourceFixture {
 protected:
-    std::string TempPath(const char* leaf) {
-#if defined(_WIN32)
-        char dir[MAX_PATH];
-        GetTempPathA(MAX_PATH, dir);
-        return std::string(dir) + leaf;
-#else
-        return std::string("/tmp/") + leaf + "." + std::to_string(getpid());
-#endif
-    }
     static bool Exists(const std::string& path) {
         FILE* f = fopen(path.c_str(), "rb");
         if (f == nullptr) return false;
@@ -126,7 +116,7 @@ protected:
 
 TEST_F(SetupFileXfer, SetCreatesTheFileAndStoresTheName) {
     Enter(kStateEnabled);
-    const std::string path = TempPath("vx_setup_file.bmp");
+    const std::string path = TempFile("vx_setup_file.bmp");
     remove(path.c_str());
     TW_SETUPFILEXFER setup = {};
     strcpy(setup.FileName, path.c_str());
@@ -140,14 +130,14 @@ TEST_F(SetupFileXfer, SetCreatesTheFileAndStoresTheName) {
 TEST_F(SetupFileXfer, SetInAMissingFolderFailsWithoutCondition) {
     Enter(kStateOpen);
     TW_SETUPFILEXFER setup = {};
-    strcpy(setup.FileName, TempPath("no_such_folder_vx/x.bmp").c_str());
+    strcpy(setup.FileName, TempFile("no_such_folder_vx/x.bmp").c_str());
     EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_SUCCESS);
 }
 
 TEST_F(SetupFileXfer, UnterminatedNameIsReadToItsFieldOnly) {
     Enter(kStateEnabled);
-    std::string path = TempPath("");
+    std::string path = TempFile("");
     TW_SETUPFILEXFER setup;
     memset(&setup, 'n', sizeof setup);  // FileName without terminator, Format and VRefNum garbage
     memcpy(setup.FileName, path.data(), path.size());
