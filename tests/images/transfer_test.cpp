@@ -236,7 +236,9 @@ TEST_F(MemoryTransfer, AFrameOfAnotherSizeIsCopiedOnlyForABinnedOrCroppedSize) {
         xfer.Memory.TheMem = buffer.data();
         EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), binned ? TWRC_XFERDONE : TWRC_FAILURE);
         EXPECT_EQ(context().state, kStateTransferring);
-        if (!binned) EXPECT_EQ(buffer[0], 0xEE);
+        if (!binned) {
+            EXPECT_EQ(buffer[0], 0xEE);
+        }
         ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
         camera->resolution = ImageResolution{};
     }
