@@ -32,6 +32,9 @@ uint32_t ReadLittleEndian(const uint8_t* at, int bytes) {
     return value;
 }
 
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr) return Fail(error, "cannot open " + path + " (" + strerror(errno) + ")");
@@ -45,8 +48,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     fclose(file);
     return ok || Fail(error, "cannot read " + path);
 }
-
-}  // namespace
 
 uint8_t DibPixels::Channel::From(uint32_t value) const {
     if (maximum == 0) return 0;

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The whole of a file of at most 2 GiB into `bytes`.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error);
 
 class DibPixels {
 public:

@@ -2,25 +2,15 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
+
+#include "dib_pixels.h"
 
 namespace {
 
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint16_t kBitmapFileType = 0x4D42;  // "BM"
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    uint8_t buffer[65536];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + read);
-    const bool failed = ferror(file) != 0;
-    fclose(file);
-    return !failed;
-}
 
 }  // namespace
 
@@ -68,7 +58,8 @@ size_t BitmapRowStride(int width) { return ((static_cast<size_t>(width) * 24 + 3
 
 ::testing::AssertionResult ReadBmpFile(const std::string& path, DeliveredImage* image) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) return ::testing::AssertionFailure() << path << " cannot be read";
+    std::string error;
+    if (!ReadWholeFile(path, bytes, &error)) return ::testing::AssertionFailure() << error;
     if (bytes.size() < kFileHeaderBytes)
         return ::testing::AssertionFailure() << path << " has " << bytes.size() << " bytes, no file header";
     BITMAPFILEHEADER header;

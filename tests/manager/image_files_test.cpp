@@ -173,12 +173,7 @@ std::string TempPath(const char* name) {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    uint8_t buffer[65536];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + read);
-    fclose(file);
+    if (!ReadWholeFile(path, bytes, nullptr)) bytes.clear();
     return bytes;
 }
 
