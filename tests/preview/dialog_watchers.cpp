@@ -52,20 +52,21 @@ void DialogWatcher::Press(HWND dialog, int button) {
     for (int wait = 0; wait < 500 && IsWindow(dialog) && IsWindowVisible(dialog); ++wait) Sleep(10);
 }
 
-OwnedMessageBoxes::OwnedMessageBoxes(HWND owner) : m_hOwner(owner) { Start(); }
+MessageBoxes::MessageBoxes(HWND owner) : m_hOwner(owner) { Start(); }
 
-OwnedMessageBoxes::~OwnedMessageBoxes() { Stop(); }
+MessageBoxes::~MessageBoxes() { Stop(); }
 
-std::vector<std::string> OwnedMessageBoxes::Texts() {
+std::vector<std::string> MessageBoxes::Texts() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_texts;
 }
 
-bool OwnedMessageBoxes::Wanted(HWND window) {
-    return GetWindow(window, GW_OWNER) == m_hOwner && GetDlgItem(window, kMessageTextId) != nullptr;
+bool MessageBoxes::Wanted(HWND window) {
+    return (m_hOwner == nullptr || GetWindow(window, GW_OWNER) == m_hOwner) &&
+           GetDlgItem(window, kMessageTextId) != nullptr;
 }
 
-void OwnedMessageBoxes::Answer(HWND window) {
+void MessageBoxes::Answer(HWND window) {
     char text[1024] = "";
     GetWindowTextA(GetDlgItem(window, kMessageTextId), text, sizeof text);
     {

@@ -37,11 +37,12 @@ private:
     volatile LONG m_bStop = 0;
 };
 
-// Message boxes owned by one window: their text, answered with OK.
-class OwnedMessageBoxes : public DialogWatcher {
+// Message boxes owned by `owner`, or every message box of this process when
+// it is null: their text, answered with OK.
+class MessageBoxes : public DialogWatcher {
 public:
-    explicit OwnedMessageBoxes(HWND owner);
-    ~OwnedMessageBoxes() override;
+    explicit MessageBoxes(HWND owner = nullptr);
+    ~MessageBoxes() override;
     std::vector<std::string> Texts();
 
 private:

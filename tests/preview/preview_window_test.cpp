@@ -283,7 +283,7 @@ TEST_P(PreviewOpenFailure, IsShownOverTheWindowAndClosesIt) {
     ASSERT_EQ(session.simcam.setFault(0, GetParam().fault), 0);
     ShowPreview();
     session.ClearNotifications();
-    OwnedMessageBoxes boxes(preview);
+    MessageBoxes boxes(preview);
     ASSERT_TRUE(PumpUntil([&] { return session.NotificationCount(MSG_CLOSEDSREQ) > 0; }, 8000));
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], GetParam().message);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kMessageTextId = 0xFFFF;
 constexpr DWORD kAnnounceMs = 5000;
 
 }  // namespace
@@ -38,26 +37,6 @@ void ClearFaults(SourceSession& session) {
     session.simcam.setFault(0,
                             "init_status = 0\nresolution_status = 0\nprocess_status = 0\nstall_after = -1\n"
                             "remove_after = -1\nfetch_hang_ms = 0\noversize = off\n");
-}
-
-MessageBoxes::MessageBoxes() { Start(); }
-MessageBoxes::~MessageBoxes() { Stop(); }
-
-std::vector<std::string> MessageBoxes::Texts() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_texts;
-}
-
-bool MessageBoxes::Wanted(HWND window) { return GetDlgItem(window, kMessageTextId) != nullptr; }
-
-void MessageBoxes::Answer(HWND window) {
-    char text[1024] = "";
-    GetWindowTextA(GetDlgItem(window, kMessageTextId), text, sizeof text);
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_texts.push_back(text);
-    }
-    Press(window, IDOK);
 }
 
 TW_UINT16 NativeTransfer(SourceSession& session, int width, int height) {

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,20 +22,6 @@ bool CameraOpenAnywhere(const char* serial);
 
 // Faults of the stand-in back to none, for the camera at place 0 and the library.
 void ClearFaults(SourceSession& session);
-
-// Every message box of this process: its text, answered with OK.
-class MessageBoxes : public DialogWatcher {
-public:
-    MessageBoxes();
-    ~MessageBoxes() override;
-    std::vector<std::string> Texts();
-
-private:
-    bool Wanted(HWND window) override;
-    void Answer(HWND window) override;
-
-    std::vector<std::string> m_texts;
-};
 
 // A native transfer: its result, and when it delivered, a bitmap of
 // `width` x `height` that is freed here.
