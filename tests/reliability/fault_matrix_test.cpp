@@ -215,7 +215,9 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Load(&error, Camera(GetParam().camera).c_str())) << error;
-        if (GetParam().library[0] != '\0') ASSERT_EQ(session.simcam.setFault(-1, GetParam().library), 0);
+        if (GetParam().library[0] != '\0') {
+            ASSERT_EQ(session.simcam.setFault(-1, GetParam().library), 0);
+        }
         ASSERT_EQ(session.OpenSource(), TWRC_SUCCESS);
     }
     void TearDown() override { session.Unload(); }
@@ -232,7 +234,9 @@ TEST_P(Fault, IsAnsweredWithItsCodesAndTheNextAcquisitionWorks) {
         TW_PENDINGXFERS pending = {};
         session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
         const TW_UINT32 state = ProbeState(session);
-        if (state >= kStateEnabled) EXPECT_EQ(session.Disable(), TWRC_SUCCESS);
+        if (state >= kStateEnabled) {
+            EXPECT_EQ(session.Disable(), TWRC_SUCCESS);
+        }
         EXPECT_EQ(ProbeState(session), kStateOpen);
         EXPECT_FALSE(CameraOpenAnywhere(kSerial)) << "the camera stayed open";
         PumpFor(100);
