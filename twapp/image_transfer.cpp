@@ -209,7 +209,6 @@ bool TransferFile(DsmSession& session, const std::string& path, std::string* err
     return converted;
 }
 
-
 bool EndTransfer(DsmSession& session, std::string* error) {
     TW_PENDINGXFERS pending = {};
     if (session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS)
@@ -238,10 +237,9 @@ bool TakeImage(DsmSession& session, const AcquireOptions& options, const std::st
     if (options.settleMs > 0) session.PumpMessages(options.settleMs);
     TW_IMAGEINFO info = {};
     bool transferred = ReadImageInfo(session, info, error);
-    if (transferred)
+    if (transferred) {
         note("image " + std::to_string(info.ImageWidth) + " x " + std::to_string(info.ImageLength) + ", " +
              std::to_string(info.BitsPerPixel) + " bits per pixel");
-    if (transferred) {
         switch (options.mechanism) {
             case TransferMechanism::Native: transferred = TransferNative(session, path, error); break;
             case TransferMechanism::Memory: transferred = TransferMemory(session, info, path, error); break;
