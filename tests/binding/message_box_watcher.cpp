@@ -39,11 +39,19 @@ bool ButtonShown(HWND box, int id) {
 
 }  // namespace
 
-MessageBoxWatcher::MessageBoxWatcher() { m_thread = std::thread([this] { Watch(); }); }
+// Returns only once the watcher thread has run a whole round of its loop. A
+// thread that has not yet finished starting when the test thread enters
+// LoadLibrary waits for the loader lock that the module's start holds, so a
+// message box shown from there would never be answered.
+MessageBoxWatcher::MessageBoxWatcher() : m_hRunning(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    m_thread = std::thread([this] { Watch(); });
+    WaitForSingleObject(m_hRunning, INFINITE);
+}
 
 MessageBoxWatcher::~MessageBoxWatcher() {
     InterlockedExchange(&m_bStop, 1);
     m_thread.join();
+    CloseHandle(m_hRunning);
 }
 
 std::vector<SeenMessageBox> MessageBoxWatcher::Seen() {
@@ -56,6 +64,7 @@ void MessageBoxWatcher::Watch() {
         HWND box = nullptr;
         EnumWindows(CollectMessageBox, reinterpret_cast<LPARAM>(&box));
         if (box != nullptr) Answer(box);
+        SetEvent(m_hRunning);
         Sleep(20);
     }
 }

@@ -33,6 +33,7 @@ private:
     std::mutex m_lock;
     std::vector<SeenMessageBox> m_seen;
     volatile LONG m_bStop = 0;
+    HANDLE m_hRunning;  // set once the loop has run
     std::thread m_thread;  // last: it starts once everything it reads exists
 };
 

@@ -23,7 +23,17 @@ bool IsVisibleDialogOfThisProcess(HWND window) {
 
 DialogWatcher::~DialogWatcher() { Stop(); }
 
-void DialogWatcher::Start() { m_thread = std::thread([this] { Watch(); }); }
+// Returns once the helper thread has run a whole round: a thread still
+// starting when the test thread enters a call that holds the loader lock
+// would wait for that lock instead of answering.
+void DialogWatcher::Start() {
+    HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_hRunning = running;
+    m_thread = std::thread([this] { Watch(); });
+    WaitForSingleObject(running, INFINITE);
+    CloseHandle(running);
+    m_hRunning = nullptr;
+}
 
 void DialogWatcher::Stop() {
     InterlockedExchange(&m_bStop, 1);
@@ -43,6 +53,7 @@ void DialogWatcher::Watch() {
         std::pair<DialogWatcher*, HWND> search{this, nullptr};
         EnumWindows(Finder::Visit, reinterpret_cast<LPARAM>(&search));
         if (search.second != nullptr) Answer(search.second);
+        if (HANDLE running = InterlockedExchangePointer(&m_hRunning, nullptr)) SetEvent(running);
         Sleep(20);
     }
 }

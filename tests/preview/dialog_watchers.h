@@ -35,6 +35,7 @@ private:
 
     std::thread m_thread;
     volatile LONG m_bStop = 0;
+    HANDLE volatile m_hRunning = nullptr;  // set by the thread after its first round
 };
 
 // Message boxes owned by `owner`, or every message box of this process when
