@@ -56,15 +56,6 @@ HWND WaitForOwnedDialog(DWORD thread, HWND owner, DWORD timeoutMs) {
     }
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return condition();
-        Sleep(20);
-    }
-    return true;
-}
-
 int DriveModal(HWND owner, const std::function<int()>& modal, const std::function<void(HWND dialog)>& user) {
     const DWORD uiThread = GetCurrentThreadId();
     std::thread watcher([&] {

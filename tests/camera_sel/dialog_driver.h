@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 // Runs `modal` on the calling thread. `user` runs on a watcher thread with
 // the first visible dialog of the calling thread that `owner` owns; a dialog
 // that `user` leaves open is cancelled after a while and counts as a failure.
@@ -16,8 +18,6 @@ int DriveModal(HWND owner, const std::function<int()>& modal, const std::functio
 
 // A visible dialog of `thread` owned by `owner`, or null after the timeout.
 HWND WaitForOwnedDialog(DWORD thread, HWND owner, DWORD timeoutMs);
-// Polls `condition` until it holds or the timeout passes; its last answer.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 
 std::wstring WindowTextW(HWND window);
 // Decodes bytes of code page `codePage` (the ANSI texts of the source).

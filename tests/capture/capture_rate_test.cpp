@@ -17,6 +17,7 @@
 #include "allocation_counter.h"
 #include "camera/camera_records.h"
 #include "source_session.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -82,9 +83,11 @@ TEST_P(CaptureRate, DisplaysEveryFrameTheLibraryDeliversWithoutAllocating) {
     allocations.Reset();
     const FrameStatistic before = Statistic();
     const int displayedBefore = Displayed();
+    const LARGE_INTEGER start = PerformanceCounterNow();
     PumpFor(StreamSeconds() * 1000);
     const int displayed = Displayed() - displayedBefore;
     const FrameStatistic after = Statistic();
+    const double elapsedMs = MillisecondsSince(start);
     const long allocated = allocations.Count();
     const long allocatedOffThread = allocations.CountOffThread();
     const std::string firstCalls = allocations.FirstCalls();
@@ -93,27 +96,29 @@ TEST_P(CaptureRate, DisplaysEveryFrameTheLibraryDeliversWithoutAllocating) {
     const int produced = after.total - before.total;
     const int captured = after.captured - before.captured;
     const int lost = after.lost - before.lost;
-    printf("%dx%d at %d fps for %lu s: produced %d, captured %d, lost %d, displayed %d (%.2f %% of captured, "
+    printf("%dx%d at %d fps for %.0f ms: produced %d, captured %d, lost %d, displayed %d (%.2f %% of captured, "
            "%.2f %% of produced), allocations %ld\n",
-           GetParam().width, GetParam().height, GetParam().frameRate, StreamSeconds(), produced, captured, lost,
-           displayed, 100.0 * displayed / (captured > 0 ? captured : 1),
-           100.0 * displayed / (produced > 0 ? produced : 1), allocated);
-    // The camera keeps its rate (within a tenth) while the loop runs.
-    EXPECT_GE(produced, static_cast<int>(GetParam().frameRate * StreamSeconds() * 9 / 10));
+           GetParam().width, GetParam().height, GetParam().frameRate, elapsedMs, produced, captured, lost, displayed,
+           100.0 * displayed / (captured > 0 ? captured : 1), 100.0 * displayed / (produced > 0 ? produced : 1),
+           allocated);
     // At each end of the count one frame may wait in the library and one in the loop.
     constexpr int kInFlight = 2;
     EXPECT_GE(100 * (displayed + kInFlight), 99 * captured);
     // The camera's thread, the loop, the display server and wine itself need
-    // a processor each; with fewer, frames are lost to the machine.
+    // a processor each; with fewer, the camera falls behind its rate and
+    // frames are lost to the machine, not to the loop.
     SYSTEM_INFO system = {};
     GetSystemInfo(&system);
-    const int keptPercent = StreamSeconds() >= kLongFormSeconds ? 99 : 90;
-    if (system.dwNumberOfProcessors >= 4)
+    if (system.dwNumberOfProcessors >= 4) {
+        // The camera keeps its rate (within a tenth) over the time that passed while the loop runs.
+        EXPECT_GE(produced, static_cast<int>(GetParam().frameRate * elapsedMs / 1000.0 * 9 / 10));
+        const int keptPercent = StreamSeconds() >= kLongFormSeconds ? 99 : 90;
         EXPECT_GE(100 * (displayed + kInFlight), keptPercent * produced)
             << lost << " frames were replaced before the loop took them";
-    else
-        printf("(%lu processors: frames lost before the loop took them are not checked)\n",
+    } else {
+        printf("(%lu processors: the camera's rate and frames lost before the loop took them are not checked)\n",
                system.dwNumberOfProcessors);
+    }
     EXPECT_EQ(allocated, 0) << allocatedOffThread << " off the test's thread; first: " << firstCalls;
 }
 

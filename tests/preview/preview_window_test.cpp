@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "camera/camera_records.h"
 #include "dialog_watchers.h"
 #include "preview_fixture.h"
+#include "tests/support/wait_until.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -77,17 +79,34 @@ protected:
     std::string text;
 };
 
+using PfnGetFrameStatistic = int(__stdcall*)(int handle, FrameStatistic* statistic);
+
+// Frames the one open camera (handle 1 after the session's reset) has made so far.
+int FramesProduced() {
+    static const auto statistic = reinterpret_cast<PfnGetFrameStatistic>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("VXCAMSDK.dll"), "CameraGetFrameStatistic")));
+    FrameStatistic counters = {};
+    return statistic != nullptr && statistic(1, &counters) == 0 ? counters.total : -1;
+}
+
 TEST_F(PreviewRates, StatusLineShowsTheFrameSizeAndRatesNearTheCamerasRate) {
     ShowPreview();
     ASSERT_TRUE(WaitForStreaming());
     // The first tick measures from tick count 0: both rates start near 0.
-    ASSERT_TRUE(WaitForStatusTicks(3));
+    ASSERT_TRUE(WaitForStatusTicks(2));
+    // The camera's own rate over the interval of the next tick, measured
+    // here, for a machine so busy that the camera itself falls behind.
+    const int producedBefore = FramesProduced();
+    const LARGE_INTEGER start = PerformanceCounterNow();
+    ASSERT_TRUE(WaitForStatusTicks(1));
+    const double measuredFps = (FramesProduced() - producedBefore) * 1000.0 / MillisecondsSince(start);
+    ASSERT_GE(producedBefore, 0);
     const StatusLine line = Status();
     EXPECT_EQ(line.width, 320);
     EXPECT_EQ(line.height, 240);
-    EXPECT_GT(line.captureFps, 0.6f * kRate);
+    EXPECT_GT(line.captureFps, 0.6f * measuredFps) << measuredFps;
     EXPECT_LT(line.captureFps, 1.3f * kRate);
-    EXPECT_GT(line.displayFps, 0.5f * kRate);
+    EXPECT_GT(line.displayFps, 0.5f * measuredFps) << measuredFps;
     EXPECT_LE(line.displayFps, line.captureFps + 2.0f);
 
     // The exact text of the format, as the numbers print back.
@@ -210,13 +229,15 @@ protected:
 TEST_F(OversizeFrames, AFrameBeyondTheAdvertisedLargestIsHandedBackUnprocessed) {
     ShowPreview();
     ASSERT_TRUE(WaitForStreaming());
+    const int fetchedBeforeFault = session.CameraCallCount("CameraReleaseImageBuffer");
     ASSERT_EQ(session.simcam.setFault(0, "oversize = 640x480"), 0);
-    PumpFor(500);  // frames already fetched may still be of the old size
+    // A frame already fetched may still be of the old size: two more have passed once it is done.
+    ASSERT_TRUE(PumpUntil([&] { return session.CameraCallCount("CameraReleaseImageBuffer") >= fetchedBeforeFault + 2; },
+                          5000));
     const int processed = session.CameraCallCount("CameraImageProcess");
     const int fetched = session.CameraCallCount("CameraReleaseImageBuffer");
-    PumpFor(1500);
+    EXPECT_TRUE(PumpUntil([&] { return session.CameraCallCount("CameraReleaseImageBuffer") > fetched + 5; }, 5000));
     EXPECT_EQ(session.CameraCallCount("CameraImageProcess"), processed);
-    EXPECT_GT(session.CameraCallCount("CameraReleaseImageBuffer"), fetched + 5);
     ASSERT_TRUE(WaitForStatusTicks(1));
     EXPECT_EQ(Status().width, 320) << "the size of the last frame that fitted";
 

@@ -84,6 +84,8 @@ struct LibraryCase {
     const char* name;
     int claimedCount;
     int filled;
+    // One camera is taken without asking; with several the (fake) user chooses none.
+    bool enables;
 };
 
 class OddEnumeration : public SourceFixture, public ::testing::WithParamInterface<LibraryCase> {};
@@ -104,10 +106,11 @@ TEST_P(OddEnumeration, EnablingFailsOrOffersOnlyFilledRecordsAndIdentityStaysTer
     EXPECT_LT(strnlen(identity.ProductName, sizeof identity.ProductName), sizeof identity.ProductName);
 
     TW_USERINTERFACE ui = {1, 0, nullptr};
-    const TW_UINT16 rc = Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-    if (rc == TWRC_SUCCESS) {
+    if (GetParam().enables) {
+        EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
         EXPECT_EQ(context().state, kStateEnabled);
     } else {
+        EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
         EXPECT_EQ(context().state, kStateOpen);
         EXPECT_EQ(context().previewWin, nullptr);
     }
@@ -115,10 +118,11 @@ TEST_P(OddEnumeration, EnablingFailsOrOffersOnlyFilledRecordsAndIdentityStaysTer
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, OddEnumeration,
-                         ::testing::Values(LibraryCase{"Negative", -5, 0}, LibraryCase{"Minimum", INT_MIN, 1},
-                                           LibraryCase{"OneUnterminated", 1, 1},
-                                           LibraryCase{"MoreThanTheBuffer", 1000, 64},
-                                           LibraryCase{"MoreThanFilled", 3, 1}),
+                         ::testing::Values(LibraryCase{"Negative", -5, 0, false},
+                                           LibraryCase{"Minimum", INT_MIN, 1, false},
+                                           LibraryCase{"OneUnterminated", 1, 1, true},
+                                           LibraryCase{"MoreThanTheBuffer", 1000, 64, false},
+                                           LibraryCase{"MoreThanFilled", 3, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Image sides at the edges of every size computation.

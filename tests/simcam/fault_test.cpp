@@ -3,6 +3,7 @@
 #include <string>
 
 #include "simcam_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -67,7 +68,9 @@ TEST_P(FaultTest, FramesStopArrivingAndResume) {
 
 TEST_P(FaultTest, CameraRemovedMidStream) {
     int handle = StreamWith("remove_after = 3");
-    Sleep(200);  // three frames at 50 per second, and the tick that notices the removal
+    // Three frames at 50 per second, and the tick that notices the removal.
+    ImageResolution lost;
+    ASSERT_TRUE(WaitUntil([&] { return CameraGetImageResolution(handle, &lost) == SIMCAM_STATUS_DEVICE_LOST; }));
     FrameHead head;
     uint8_t* raw = nullptr;
     DWORD start = GetTickCount();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "simcam_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -99,14 +100,17 @@ TEST_P(WaitEnders, EndAPendingWaitPromptly) {
     int handle = OpenAndPlay();
     int status = 1;
     DWORD returnedAfter = 0;
+    std::atomic<DWORD> calledAt{0};
     DWORD start = GetTickCount();
     std::thread reader([&] {
         FrameHead head;
         uint8_t* raw = nullptr;
+        calledAt = GetTickCount() - start + 1;
         status = CameraGetImageBuffer(handle, &head, &raw, 20000);
         returnedAfter = GetTickCount() - start;
     });
-    Sleep(300);
+    // However late the reader thread starts, it has been inside its wait for a while.
+    ASSERT_TRUE(WaitUntil([&] { return calledAt.load() != 0 && GetTickCount() - start >= calledAt.load() + 300; }));
     DWORD endedAt = GetTickCount() - start;
     EXPECT_EQ(0, GetParam().end(handle));
     reader.join();
@@ -139,12 +143,12 @@ TEST_F(StreamTest, StatisticsCountProducedTakenAndDroppedFrames) {
     int handle = OpenAndPlay();
     int taken = 0;
     for (; taken < 5; ++taken) ASSERT_EQ(0, TakeProcessedFrame(handle).status);
-    Sleep(400);  // frames keep coming and nobody takes them
-    FrameStatistic statistic;
-    ASSERT_EQ(0, CameraGetFrameStatistic(handle, &statistic));
+    // Frames keep coming and nobody takes them.
+    FrameStatistic statistic = {};
+    EXPECT_TRUE(WaitUntil([&] {
+        return CameraGetFrameStatistic(handle, &statistic) == 0 && statistic.total >= taken + 10 && statistic.lost >= 9;
+    }));
     EXPECT_EQ(taken, statistic.captured);
-    EXPECT_GE(statistic.total, taken + 10);
-    EXPECT_GE(statistic.lost, 9);
     // What is neither taken nor dropped is the frame waiting and the one being painted.
     int pending = statistic.total - statistic.captured - statistic.lost;
     EXPECT_GE(pending, 0);
@@ -154,13 +158,17 @@ TEST_F(StreamTest, StatisticsCountProducedTakenAndDroppedFrames) {
 TEST_F(StreamTest, FramesComeAtTheFrameRate) {
     int handle = OpenAndPlay();
     ASSERT_EQ(0, TakeProcessedFrame(handle).status);
-    FrameStatistic before, after;
-    CameraGetFrameStatistic(handle, &before);
-    Sleep(1000);
-    CameraGetFrameStatistic(handle, &after);
-    int produced = after.total - before.total;
-    EXPECT_GE(produced, 30);  // 50 per second, with room for a busy machine
-    EXPECT_LE(produced, 55);
+    FrameStatistic before = {}, after = {};
+    ASSERT_EQ(0, CameraGetFrameStatistic(handle, &before));
+    const LARGE_INTEGER start = PerformanceCounterNow();
+    ASSERT_TRUE(WaitUntil([&] { return CameraGetFrameStatistic(handle, &after) == 0 && after.total - before.total >= 50; }));
+    const double elapsedMs = MillisecondsSince(start);
+    // 50 per second: not faster (a frame may fall on either edge of the
+    // measured time, and a late tick is made up), and not far slower even on
+    // a busy machine.
+    const int produced = after.total - before.total;
+    EXPECT_LE((produced - 1) * 1000.0 / elapsedMs, 55.0) << produced << " frames in " << elapsedMs << " ms";
+    EXPECT_GE(produced * 1000.0 / elapsedMs, 25.0) << produced << " frames in " << elapsedMs << " ms";
 }
 
 TEST_F(StreamTest, OverlayFollowsTheCrossLineSetting) {

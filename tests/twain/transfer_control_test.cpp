@@ -142,13 +142,11 @@ TEST_F(SetupFileXfer, UnterminatedNameIsReadToItsFieldOnly) {
     memset(&setup, 'n', sizeof setup);  // FileName without terminator, Format and VRefNum garbage
     memcpy(setup.FileName, path.data(), path.size());
     const std::string expected = std::string(setup.FileName, 255);
-    // A name of 255 characters is longer than most file systems allow; only
-    // the stored name matters here, so accept either outcome of the probe.
-    TW_UINT16 rc = Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
-    if (rc == TWRC_SUCCESS) {
-        EXPECT_EQ(std::string(context().previewWin->m_szTransferFile), expected);
-        remove(expected.c_str());
-    }
+    // The folder's name is short, so the 255 characters make a file name the
+    // file system takes: the probe creates it.
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(std::string(context().previewWin->m_szTransferFile), expected);
+    remove(expected.c_str());
 }
 
 TEST_F(SetupFileXfer, StateCheck) {
