@@ -3,6 +3,7 @@
 # builds under wine (windows on a virtual X display), the native build under
 # the address and undefined-behaviour sanitizers, and the fuzz targets.
 set -eu
+SCRIPT_STARTED=$(date +%s)
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 JOBS=$(nproc)
@@ -17,17 +18,31 @@ cmake --build build/host -j "$JOBS"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVX_FUZZ=ON
 cmake --build build/fuzz -j "$JOBS"
 # Each build's tests run in a CTest run of their own: the builds share test
-# names, and CTest keeps one set of properties per name.
+# names, and CTest keeps one set of properties per name. Every GoogleTest
+# program runs its cases in a new random order each time (the seed is printed
+# with a failure's output), so a case that depends on the ones before it shows.
+GTEST_SHUFFLE=1
+export GTEST_SHUFFLE
 mkdir -p build/logs
 status=0
+times=""
 for dir in win32 win64 host fuzz; do
   echo "== tests of build/$dir"
+  started=$(date +%s)
   if ! xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "build/$dir" --output-on-failure -j "$JOBS" \
-      --timeout 900 > "build/logs/ctest-$dir.log" 2>&1; then
+      --no-tests=error --timeout 900 > "build/logs/ctest-$dir.log" 2>&1; then
     status=1
   fi
   cat "build/logs/ctest-$dir.log"
+  times="$times build/$dir $(( $(date +%s) - started )) s;"
 done
+# The slowest tests of each build, so that one growing towards its timeout is seen early.
+for dir in win32 win64 host fuzz; do
+  echo "== slowest tests of build/$dir"
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "build/logs/ctest-$dir.log" |
+    sort -rn | head -10
+done
+echo "== wall time:$times all $(( $(date +%s) - SCRIPT_STARTED )) s"
 # One summary over all builds.
 awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $9 }
      END { printf "%d passed, %d failed\n", total - failed, failed }' build/logs/ctest-*.log
