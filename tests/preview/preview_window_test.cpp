@@ -274,10 +274,9 @@ TEST_F(PreviewWindow, RepeatedClosesCloseTheCameraOnceAndEachAsksToClose) {
     session.ClearNotifications();
     // The close box: WM_CLOSE, whose default processing issues the cancel command too.
     PostMessageA(preview, WM_CLOSE, 0, 0);
-    PumpFor(500);
+    EXPECT_TRUE(PumpUntil([&] { return session.NotificationCount(MSG_CLOSEDSREQ) >= 2; }, 5000));
     EXPECT_FALSE(IsWindowVisible(preview));
     const int asked = session.NotificationCount(MSG_CLOSEDSREQ);
-    EXPECT_GE(asked, 2);
     SendMessageA(preview, WM_COMMAND, IDCANCEL, 0);  // Escape
     EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), asked + 1);
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);

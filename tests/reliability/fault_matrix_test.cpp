@@ -138,9 +138,10 @@ void CameraRemoved(FaultRun& run) {
     run.EnableHidden();
     ASSERT_TRUE(run.Streaming());
     run.session.simcam.setFault(0, "remove_after = 0");
-    PumpFor(1500);
+    // The camera's next tick notices the removal.
     TW_IMAGEINFO info = {};
-    EXPECT_EQ(run.session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+    EXPECT_TRUE(PumpUntil([&] { return run.session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) == TWRC_FAILURE; },
+                          kStreamMs));
     EXPECT_EQ(run.Condition(), TWCC_NODS);
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
     EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
@@ -156,8 +157,11 @@ void CameraRemoved(FaultRun& run) {
 void OversizeMidStream(FaultRun& run) {
     run.EnableHidden();
     ASSERT_TRUE(run.Streaming());
+    const int handedBack = run.session.CameraCallCount("CameraReleaseImageBuffer");
     ASSERT_EQ(run.session.simcam.setFault(0, "oversize = 400x300"), 0);
-    PumpFor(1000);
+    // Frames of the new size have come and gone.
+    ASSERT_TRUE(PumpUntil([&] { return run.session.CameraCallCount("CameraReleaseImageBuffer") >= handedBack + 3; },
+                          kStreamMs));
     // The last frame that fitted is the image.
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_XFERDONE);
 }
@@ -165,7 +169,7 @@ void OversizeMidStream(FaultRun& run) {
 void OversizeFromTheStart(FaultRun& run) {
     run.EnableHidden();
     PumpUntil([&] { return run.session.CameraCallCount("CameraPlay") > 0; }, kStreamMs);
-    PumpFor(500);
+    ASSERT_TRUE(PumpUntil([&] { return run.session.CameraCallCount("CameraReleaseImageBuffer") >= 2; }, kStreamMs));
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
     EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(MemoryTransfer(run.session), TWRC_FAILURE);
