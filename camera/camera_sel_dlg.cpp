@@ -110,6 +110,18 @@ void CDlgCameraSel::FillRows(int count) {
         CameraIsOpened(&device, &opened);
         m_wndList.SetItemText(row, 4, MessageText(opened != 0 ? kMsgOpened : kMsgIdle));
     }
+    // The first row is the one shown as chosen: it is selected, focused and
+    // the selection mark, so that OK and Enter take it as it stands.
+    if (count > 0) {
+        m_wndList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_wndList.SetSelectionMark(0);
+    }
+}
+
+// The row the list shows selected; the selection mark only when none is.
+int CDlgCameraSel::ChosenRow() const {
+    const int selected = m_wndList.GetNextItem(-1, LVNI_SELECTED);
+    return selected >= 0 ? selected : m_wndList.GetSelectionMark();
 }
 
 void CDlgCameraSel::OnBnClickedScan() {
@@ -136,14 +148,15 @@ void CDlgCameraSel::OnBnClickedScan() {
 }
 
 void CDlgCameraSel::OnBnClickedOk() {
-    m_nSelected = m_wndList.GetSelectionMark();
+    m_nSelected = ChosenRow();
     CDialogEx::OnOK();
 }
 
+// The row double-clicked is the choice, whatever was selected before.
 void CDlgCameraSel::OnDblClkList(NMHDR* header, LRESULT* result) {
     *result = 0;
     const NMITEMACTIVATE* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
     if (activate->iItem < 0) return;
-    m_nSelected = m_wndList.GetSelectionMark();
+    m_nSelected = activate->iItem;
     CDialogEx::OnOK();
 }

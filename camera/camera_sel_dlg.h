@@ -33,6 +33,7 @@ private:
 
     void InsertColumns(const char* const headers[]);
     void FillRows(int count);
+    int ChosenRow() const;
 
     int m_nDevListCapacity = 0;
 

@@ -24,6 +24,10 @@ public:
     int GetItemCount() const;
     UINT GetItemState(int item, UINT mask) const;
     int GetSelectionMark() const;
+    int SetSelectionMark(int item);
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    // The next row after `item` (-1: from the start) with the LVNI_ `flags`, or -1.
+    int GetNextItem(int item, int flags) const;
 
     DWORD GetExtendedStyle() const;
     DWORD SetExtendedStyle(DWORD exStyle);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "camera/camera_sel_dlg.h"
@@ -121,6 +122,90 @@ TEST_F(CameraSelectionTest, ClickedRowThenOkIsTheChoice) {
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(SameRecord(m_buffer[2], cameras[2]));
 }
+
+// The row shown as chosen when the dialog opens, and a row clicked again,
+// are the choice however the user confirms it, in every language's template.
+enum class Confirm { OkButton, EnterKey, ClickFirstRowThenOk, DoubleClickFirstRow, ClickSecondRowTwiceThenOk };
+
+struct ConfirmCase {
+    const char* name;
+    Confirm way;
+    int chosen;
+};
+
+const ConfirmCase kConfirmCases[] = {
+    {"OkButton", Confirm::OkButton, 0},
+    {"EnterKey", Confirm::EnterKey, 0},
+    {"ClickFirstRowThenOk", Confirm::ClickFirstRowThenOk, 0},
+    {"DoubleClickFirstRow", Confirm::DoubleClickFirstRow, 0},
+    {"ClickSecondRowTwiceThenOk", Confirm::ClickSecondRowTwiceThenOk, 1},
+};
+
+class ConfirmTest : public CameraSelectionTest, public testing::WithParamInterface<std::tuple<int, ConfirmCase>> {
+protected:
+    void SetUp() override {
+        CameraSelectionTest::SetUp();
+        LanguageIndex = std::get<0>(GetParam());
+    }
+};
+
+TEST_P(ConfirmTest, TakesTheRowShownAsChosen) {
+    const ConfirmCase& c = std::get<1>(GetParam());
+    const std::vector<CameraDevInfo> cameras = ThreeCameras();
+    const DWORD uiThread = GetCurrentThreadId();
+    int markAtStart = -2;
+    UINT firstRowState = 0;
+    int result = Choose(cameras, [&](HWND dialog) {
+        markAtStart = SelectionMark(dialog);
+        firstRowState = static_cast<UINT>(
+            SendMessageA(List(dialog), LVM_GETITEMSTATE, 0, LVIS_SELECTED | LVIS_FOCUSED));
+        switch (c.way) {
+        case Confirm::OkButton:
+            PressButton(dialog, IDOK);
+            break;
+        case Confirm::EnterKey: {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(uiThread, &info);
+            HWND focus = info.hwndFocus != nullptr ? info.hwndFocus : dialog;
+            PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+            PostMessageA(focus, WM_KEYUP, VK_RETURN, 0xC01C0001);
+            break;
+        }
+        case Confirm::ClickFirstRowThenOk:
+            ClickRow(List(dialog), 0);
+            EXPECT_TRUE(WaitUntil([&] { return SelectionMark(dialog) == 0; }));
+            PressButton(dialog, IDOK);
+            break;
+        case Confirm::DoubleClickFirstRow:
+            DoubleClickRow(List(dialog), 0);
+            break;
+        case Confirm::ClickSecondRowTwiceThenOk:
+            ClickRow(List(dialog), 1);
+            EXPECT_TRUE(WaitUntil([&] { return SelectionMark(dialog) == 1; }));
+            ClickRow(List(dialog), 1);
+            ClickRow(List(dialog), 1);
+            EXPECT_TRUE(WaitUntil([&] {
+                return SendMessageA(List(dialog), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 1;
+            }));
+            PressButton(dialog, IDOK);
+            break;
+        }
+    });
+
+    EXPECT_EQ(markAtStart, 0);
+    EXPECT_EQ(firstRowState, static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
+    ASSERT_EQ(result, c.chosen);
+    EXPECT_TRUE(SameRecord(m_buffer[c.chosen], cameras[c.chosen]));
+}
+
+std::string ConfirmName(const testing::TestParamInfo<ConfirmTest::ParamType>& info) {
+    static const char* const kLanguage[] = {"English", "Simplified", "Traditional"};
+    return std::string(kLanguage[std::get<0>(info.param)]) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWays, ConfirmTest,
+                         testing::Combine(testing::Values(0, 1, 2), testing::ValuesIn(kConfirmCases)), ConfirmName);
 
 TEST_F(CameraSelectionTest, DoubleClickOnARowChoosesIt) {
     CDlgCameraSel dialog(CWnd::FromHandle(m_owner), 3, ThreeCameras().data());
