@@ -9,7 +9,7 @@
 
 #include "camera_library.h"
 #include "framework/module_instance.h"
-#include "twain/activation_context.h"
+#include "framework/activation_context.h"
 
 int g_BindingLanguage = 0;
 

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The most cameras the source enumerates, lists and chooses among at once.
+constexpr int kCameraListCapacity = 64;
+
 struct CameraDevInfo {
     char productSeries[32];
     char productName[32];   // at 32

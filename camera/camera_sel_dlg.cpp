@@ -28,7 +28,6 @@ constexpr DWORD kListExtendedStyles =
     LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
 
 // A scan enumerates into a buffer of this many records.
-constexpr int kScanCapacity = 64;
 
 // Record fields are fixed-size texts that a camera library need not terminate.
 template <size_t N>
@@ -128,13 +127,13 @@ void CDlgCameraSel::OnBnClickedScan() {
     m_wndList.DeleteAllItems();
 
     delete[] m_pDevList;
-    m_pDevList = new (std::nothrow) CameraDevInfo[kScanCapacity];
-    m_nDevListCapacity = m_pDevList != nullptr ? kScanCapacity : 0;
+    m_pDevList = new (std::nothrow) CameraDevInfo[kCameraListCapacity];
+    m_nDevListCapacity = m_pDevList != nullptr ? kCameraListCapacity : 0;
     int count = 0;
     int status = CAMERA_STATUS_SUCCESS;
     if (m_pDevList != nullptr) {
-        memset(m_pDevList, 0, sizeof(CameraDevInfo) * kScanCapacity);
-        count = kScanCapacity;
+        memset(m_pDevList, 0, sizeof(CameraDevInfo) * kCameraListCapacity);
+        count = kCameraListCapacity;
         status = CameraEnumerateDevice(m_pDevList, &count);
     }
 

@@ -1,17 +1,16 @@
 #include "camera_selection.h"
 
 #include "camera_sel_dlg.h"
-#include "twain/activation_context.h"
+#include "framework/activation_context.h"
 
 namespace {
 
 // The caller's buffer has room for this many records.
-constexpr int kDeviceBufferCapacity = 64;
 
 }  // namespace
 
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
-    if (count > kDeviceBufferCapacity) count = kDeviceBufferCapacity;
+    if (count > kCameraListCapacity) count = kCameraListCapacity;
     CDlgCameraSel dialog(CWnd::FromHandle(parent), count, devices);
     INT_PTR result;
     {
@@ -25,7 +24,7 @@ int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
     // have replaced; copy the list the user saw up to that row.
     int selected = dialog.m_nSelected;
     if (selected < 0 || dialog.m_pDevList == nullptr || selected >= dialog.DevListCapacity() ||
-        selected >= kDeviceBufferCapacity) {
+        selected >= kCameraListCapacity) {
         return -1;
     }
     for (int i = 0; i <= selected; ++i) devices[i] = dialog.m_pDevList[i];

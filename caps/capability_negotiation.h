@@ -3,6 +3,17 @@
 
 #include "capability_store.h"
 
+// MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET or
+// MSG_QUERYSUPPORT on the record of `capability.Cap`. Leaves a condition code
+// in `conditionCode` whatever the answer: TWCC_CAPUNSUPPORTED for an unknown
+// capability or message, TWCC_CAPBADOPERATION for one the record refuses.
+TW_UINT16 NegotiateCapability(CapabilityStore& store, TW_UINT16 msg, TW_CAPABILITY& capability,
+                              TW_UINT16* conditionCode);
+
+// The record that answers for the capability `cap` (ICAP_BITDEPTH has one of
+// its own id), or null when the source does not support it.
+CapabilityRecord* RecordOfCapability(CapabilityStore& store, TW_UINT16 cap);
+
 // The first record answering to `capId`, or null. Unused records answer to none.
 CapabilityRecord* FindCapabilityRecord(CapabilityStore& store, TW_UINT16 capId);
 

@@ -2,19 +2,15 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
-constexpr SIZE_T kOneValueItemOffset = 2;
-constexpr SIZE_T kArrayItemsOffset = 6;
-constexpr SIZE_T kEnumerationItemsOffset = 14;
-constexpr SIZE_T kRangeBytes = 22;
+constexpr SIZE_T kOneValueItemOffset = offsetof(TW_ONEVALUE, Item);
+constexpr SIZE_T kArrayItemsOffset = offsetof(TW_ARRAY, ItemList);
+constexpr SIZE_T kEnumerationItemsOffset = offsetof(TW_ENUMERATION, ItemList);
 constexpr SIZE_T kMaxStringChars = 32;
-
-void PutU16(TW_UINT8* at, TW_UINT16 value) { memcpy(at, &value, sizeof value); }
-void PutU32(TW_UINT8* at, TW_UINT32 value) { memcpy(at, &value, sizeof value); }
-void PutFix32(TW_UINT8* at, float value) { PutU32(at, Fix32Word(FloatToFix32(value))); }
 
 float GetFloat(const TW_UINT8* at) {
     float value;
@@ -24,9 +20,13 @@ float GetFloat(const TW_UINT8* at) {
 
 float GetFix32AsFloat(const TW_UINT8* at) {
     TW_FIX32 fix;
-    memcpy(&fix.Whole, at, sizeof fix.Whole);
-    memcpy(&fix.Frac, at + 2, sizeof fix.Frac);
+    memcpy(&fix, at, sizeof fix);
     return Fix32ToFloat(fix);
+}
+
+void PutFix32(TW_UINT8* at, float value) {
+    const TW_FIX32 fix = FloatToFix32(value);
+    memcpy(at, &fix, sizeof fix);
 }
 
 void PutFloat(TW_UINT8* at, float value) { memcpy(at, &value, sizeof value); }
@@ -39,21 +39,26 @@ void CopyShortString(TW_UINT8* out, const TW_UINT8* in) {
 }
 
 // The container orders a frame Left, Top, Right, Bottom; the store keeps top first.
+// Items sit at any offset of a list, so they are copied, never addressed in place.
 void EncodeFrame(const TW_UINT8* stored, TW_UINT8* out) {
     StoredFrame frame;
     memcpy(&frame, stored, sizeof frame);
-    PutFix32(out, frame.left);
-    PutFix32(out + 4, frame.top);
-    PutFix32(out + 8, frame.right);
-    PutFix32(out + 12, frame.bottom);
+    TW_FRAME item;
+    item.Left = FloatToFix32(frame.left);
+    item.Top = FloatToFix32(frame.top);
+    item.Right = FloatToFix32(frame.right);
+    item.Bottom = FloatToFix32(frame.bottom);
+    memcpy(out, &item, sizeof item);
 }
 
 void DecodeFrame(const TW_UINT8* in, TW_UINT8* stored) {
+    TW_FRAME item;
+    memcpy(&item, in, sizeof item);
     StoredFrame frame;
-    frame.left = GetFix32AsFloat(in);
-    frame.top = GetFix32AsFloat(in + 4);
-    frame.right = GetFix32AsFloat(in + 8);
-    frame.bottom = GetFix32AsFloat(in + 12);
+    frame.left = Fix32ToFloat(item.Left);
+    frame.top = Fix32ToFloat(item.Top);
+    frame.right = Fix32ToFloat(item.Right);
+    frame.bottom = Fix32ToFloat(item.Bottom);
     memcpy(stored, &frame, sizeof frame);
 }
 
@@ -113,9 +118,10 @@ TW_UINT16 EndReply(const TW_CAPABILITY& capability) {
 
 TW_UINT16 BuildOneValue(const void* item, TW_UINT16 itemType, TW_CAPABILITY& capability) {
     const TW_UINT32 itemSize = ItemSize(itemType);
-    TW_UINT8* data = BeginReply(capability, TWON_ONEVALUE, itemSize + 6);
+    // The whole record and a whole item after its Item field, as the source has always allocated.
+    TW_UINT8* data = BeginReply(capability, TWON_ONEVALUE, sizeof(TW_ONEVALUE) + itemSize);
     if (data == nullptr) return TWCC_LOWMEMORY;
-    PutU16(data, itemType);
+    reinterpret_cast<TW_ONEVALUE*>(data)->ItemType = itemType;
     const auto* stored = static_cast<const TW_UINT8*>(item);
     // Items narrower than the 4-byte Item field are zero-extended by the zeroed block.
     if (itemType == TWTY_STR32)
@@ -130,10 +136,11 @@ TW_UINT16 BuildEnumeration(const void* items, TW_CAPABILITY& capability, const E
     TW_UINT8* data = BeginReply(capability, TWON_ENUMERATION,
                                 ListBlockBytes(kEnumerationItemsOffset, itemSize, header.numItems));
     if (data == nullptr) return TWCC_LOWMEMORY;
-    PutU16(data, header.itemType);
-    PutU32(data + 2, header.numItems);
-    PutU32(data + 6, header.currentIndex);
-    PutU32(data + 10, header.defaultIndex);
+    auto* reply = reinterpret_cast<TW_ENUMERATION*>(data);
+    reply->ItemType = header.itemType;
+    reply->NumItems = header.numItems;
+    reply->CurrentIndex = header.currentIndex;
+    reply->DefaultIndex = header.defaultIndex;
     const auto* stored = static_cast<const TW_UINT8*>(items);
     for (TW_UINT32 i = 0; i < header.numItems; ++i)
         EncodeListItem(stored + i * itemSize, header.itemType, data + kEnumerationItemsOffset + i * itemSize);
@@ -141,14 +148,15 @@ TW_UINT16 BuildEnumeration(const void* items, TW_CAPABILITY& capability, const E
 }
 
 TW_UINT16 BuildRange(TW_CAPABILITY& capability, const RangeHeader& header) {
-    TW_UINT8* data = BeginReply(capability, TWON_RANGE, kRangeBytes);
+    TW_UINT8* data = BeginReply(capability, TWON_RANGE, sizeof(TW_RANGE));
     if (data == nullptr) return TWCC_LOWMEMORY;
-    PutU16(data, header.itemType);
-    PutU32(data + 2, header.minValue);
-    PutU32(data + 6, header.maxValue);
-    PutU32(data + 10, header.stepSize);
-    PutU32(data + 14, header.defaultValue);
-    PutU32(data + 18, header.currentValue);
+    auto* reply = reinterpret_cast<TW_RANGE*>(data);
+    reply->ItemType = header.itemType;
+    reply->MinValue = header.minValue;
+    reply->MaxValue = header.maxValue;
+    reply->StepSize = header.stepSize;
+    reply->DefaultValue = header.defaultValue;
+    reply->CurrentValue = header.currentValue;
     return EndReply(capability);
 }
 
@@ -157,8 +165,9 @@ TW_UINT16 BuildArray(const void* items, TW_CAPABILITY& capability, const ArrayHe
     TW_UINT8* data =
         BeginReply(capability, TWON_ARRAY, ListBlockBytes(kArrayItemsOffset, itemSize, header.numItems));
     if (data == nullptr) return TWCC_LOWMEMORY;
-    PutU16(data, header.itemType);
-    PutU32(data + 2, header.numItems);
+    auto* reply = reinterpret_cast<TW_ARRAY*>(data);
+    reply->ItemType = header.itemType;
+    reply->NumItems = header.numItems;
     const auto* stored = static_cast<const TW_UINT8*>(items);
     for (TW_UINT32 i = 0; i < header.numItems; ++i)
         EncodeListItem(stored + i * itemSize, header.itemType, data + kArrayItemsOffset + i * itemSize);
@@ -174,8 +183,7 @@ bool ReadOneValueItem(const TW_CAPABILITY& capability, void* buffer, TW_UINT32 b
     const SIZE_T blockBytes = GlobalSize(block);
     bool read = false;
     if (blockBytes >= kOneValueItemOffset) {
-        TW_UINT16 itemType;
-        memcpy(&itemType, data, sizeof itemType);
+        const TW_UINT16 itemType = reinterpret_cast<const TW_ONEVALUE*>(data)->ItemType;
         const TW_UINT32 itemSize = ItemSize(itemType);
         if (itemType <= TWTY_STR255 && itemSize <= bufferSize && blockBytes - kOneValueItemOffset >= itemSize) {
             DecodeItem(data + kOneValueItemOffset, itemType, static_cast<TW_UINT8*>(buffer));

@@ -57,5 +57,3 @@ bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
     if (width != 0 && height != 0 && processedOne) return CopyLiveFrame(window, dest);
     return FetchOwnFrame(window, dest);
 }
-
-const char* TransferFileName(const CPreviewWin& window) { return window.m_szTransferFile; }

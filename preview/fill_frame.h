@@ -34,9 +34,6 @@ const ResolutionPair& ImageSizePair(const ImageResolution& resolution);
 // The image size of the open camera by that rule. False when the library cannot say.
 bool GetImageSize(const CPreviewWin& window, int* width, int* height);
 
-// The file name DAT_SETUPFILEXFER stored in the window (empty when none).
-const char* TransferFileName(const CPreviewWin& window);
-
 // True when a frame of `width` × `height` fits the destination and is of
 // the size it was made for.
 inline bool FrameFits(const FrameDest& dest, int width, int height) {

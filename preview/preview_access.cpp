@@ -5,17 +5,12 @@
 
 #include "framework/module_hold.h"
 #include "preview_win.h"
-#include "twain/activation_context.h"
+#include "framework/activation_context.h"
 
 int PreviewCameraHandle(const CPreviewWin& window) { return window.m_hCamera; }
 
-void PreviewSetTransferFile(CPreviewWin& window, const char* fileName) {
-    strncpy(window.m_szTransferFile, fileName, sizeof window.m_szTransferFile - 1);
-    window.m_szTransferFile[sizeof window.m_szTransferFile - 1] = '\0';
-}
-
-CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device) {
-    CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device);
+CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify) {
+    CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device, notify);
     if (window != nullptr) HoldModule();
     return window;
 }
@@ -39,10 +34,8 @@ void DeletePreviewWindow(CPreviewWin* window) {
     ReleaseModuleHold();
 }
 
-void ShutDownPreviewWindow(SourceContext& context) {
-    if (context.previewWin == nullptr) return;
-    SendMessageA(PreviewWindowHandle(*context.previewWin), WM_CLOSE, 0, 0);
-    DeletePreviewWindow(context.previewWin);
-    context.previewWin = nullptr;
-    context.hDialogWnd = nullptr;
+void ShutDownPreviewWindow(CPreviewWin* window) {
+    if (window == nullptr) return;
+    SendMessageA(PreviewWindowHandle(*window), WM_CLOSE, 0, 0);
+    DeletePreviewWindow(window);
 }

@@ -2,17 +2,23 @@
 // through these calls.
 #pragma once
 
+#include <windows.h>
+
 #include "camera/camera_records.h"
-#include "twain/source_context.h"
+#include "twain/twain_types.h"
+
+class CPreviewWin;
 
 // The open camera's handle, -1 while no camera is open.
 int PreviewCameraHandle(const CPreviewWin& window);
-// Stores the file name that DAT_SETUPFILEXFER accepted (already terminated).
-void PreviewSetTransferFile(CPreviewWin& window, const char* fileName);
+
+// How the window tells the application that an image is ready or that the
+// user closed it (MSG_XFERREADY, MSG_CLOSEDSREQ).
+using PreviewNotifier = int (*)(TW_UINT16 message);
 
 // A window for the chosen camera (the record is copied), not yet created;
 // null when memory for it cannot be had.
-CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device);
+CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify);
 // Creates the modeless dialog from the template `templateId`, hidden; the
 // window opens its camera on its own once it runs.
 void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent);
@@ -25,5 +31,5 @@ HWND PreviewWindowHandle(const CPreviewWin& window);
 // The deleting destructor; the close sequence must have run.
 void DeletePreviewWindow(CPreviewWin* window);
 
-// Runs the window's close sequence, deletes it and clears `previewWin`.
-void ShutDownPreviewWindow(SourceContext& context);
+// Runs the window's close sequence and deletes it.
+void ShutDownPreviewWindow(CPreviewWin* window);

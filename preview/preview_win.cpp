@@ -9,7 +9,6 @@
 #include "preview_settings.h"
 #include "preview_timers.h"
 #include "resources/resource_ids.h"
-#include "twain/notify_dsm.h"
 
 int32_t g_nLeftPanelWidth = 0;
 int32_t g_nPrevDisplayedFrames = 0;
@@ -17,7 +16,6 @@ int32_t g_nPrevDisplayedFrames = 0;
 namespace {
 
 const char kIgnoreOverlayValue[] = "IgnoreOverlayOnSnap";
-constexpr size_t kNameOffset = 64;  // the friendly name in the device record
 constexpr int kStatusBarSpace = 25;
 constexpr int kMinTrackExtraHeight = 35;
 constexpr DWORD kCloseWaitMs = 2000;
@@ -53,12 +51,12 @@ BEGIN_MESSAGE_MAP(CPreviewWin, CDialog)
     ON_BN_CLICKED(IDC_ZOOM_OUT, OnZoomOut)
 END_MESSAGE_MAP()
 
-CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device)
+CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify)(TW_UINT16 message))
     : CDialog(IDD_PREVIEW_EN, parent),
       m_hCamera(-1),
       m_DevInfo(),
       m_strCameraName(),
-      m_pfnNotify(NotifyDSM),
+      m_pfnNotify(notify),
       m_hDisplayWnd(nullptr),
       m_nDisplayWidth(0),
       m_nDisplayHeight(0),
@@ -77,16 +75,16 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device)
       m_FrameStat(),
       m_PrevFrameStat(),
       m_dwLastStatTick(0),
-      m_szTransferFile(),
       m_bIgnoreOverlayOnSnap(TRUE),
       m_nMaxFrameWidth(0),
       m_nMaxFrameHeight(0),
       m_nMaxFramePixels(0),
       m_bThreadActive(0) {
     if (device != nullptr) m_DevInfo = *device;
-    // The name runs from its offset to its terminator, never past the record.
-    const char* name = reinterpret_cast<const char*>(&m_DevInfo) + kNameOffset;
-    memcpy(m_strCameraName, name, strnlen(name, sizeof m_DevInfo - kNameOffset));
+    // A friendly name without terminator runs on into the fields after it,
+    // as it always has, but never past the record.
+    const char* name = m_DevInfo.friendlyName;
+    memcpy(m_strCameraName, name, strnlen(name, sizeof m_DevInfo - offsetof(CameraDevInfo, friendlyName)));
     InitializeCriticalSection(&m_csFrame);
     // The displayed-frame count of this window starts at 0, so its rate must too.
     g_nPrevDisplayedFrames = 0;

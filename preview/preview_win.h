@@ -37,7 +37,7 @@ extern int32_t g_nPrevDisplayedFrames;
 class CPreviewWin : public CDialog {
 public:
     // The device record is copied; the caller keeps its own.
-    CPreviewWin(CWnd* parent, const CameraDevInfo* device);
+    CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify)(TW_UINT16 message));
     ~CPreviewWin() override;
 
     // Opens the camera now instead of at the open timer's first tick; does
@@ -59,7 +59,7 @@ public:
     // overlay option.
     int32_t m_hCamera;  // positive while the camera is open, -1 otherwise
     CameraDevInfo m_DevInfo;
-    char m_strCameraName[sizeof(CameraDevInfo) - 64 + 1];
+    char m_strCameraName[sizeof(CameraDevInfo) - offsetof(CameraDevInfo, friendlyName) + 1];
     int (*m_pfnNotify)(TW_UINT16 message);
     CStatic m_wndDisplay;
     HWND m_hDisplayWnd;
@@ -86,7 +86,6 @@ public:
     FrameStatistic m_FrameStat;
     FrameStatistic m_PrevFrameStat;
     uint32_t m_dwLastStatTick;
-    char m_szTransferFile[256];
     BOOL m_bIgnoreOverlayOnSnap;
 
     // The largest frame the camera delivers, from its capability record.

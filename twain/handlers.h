@@ -1,6 +1,16 @@
-// One handler per triplet. Each tests the TWAIN state first, the message
-// second, answers with a return code and leaves a condition code in the
-// context on failures that have one.
+// One handler per triplet, in a file named after its data argument type.
+// Each tests the TWAIN state first, the message second, answers with a
+// return code and leaves a condition code in the context on failures that
+// have one. Where a handler bends that on purpose, a line there says why:
+// - HandleCapability tests no state: MSG_SET and MSG_RESET work in states 5 to 7.
+// - HandleImageLayout and HandleImageFileXfer test no state; the file
+//   transfer moves to state 7 from whatever state it finds.
+// - HandleImageMemXfer answers TWCC_BADPROTOCOL out of state 6 and serves
+//   every message like MSG_GET.
+// - HandleSetupFileXfer accepts MSG_SET in states 5 and 6, with a window open.
+// - HandleIdentity tests no state for MSG_GET, and waits a second before
+//   answering MSG_GETCURRENT, MSG_GETDEFAULT, MSG_GETFIRST and MSG_GETNEXT.
+// - HandlePendingXfers writes Count 0 for MSG_ENDXFER before its state test.
 #pragma once
 
 #include "source_context.h"

@@ -4,11 +4,9 @@
 
 #include "camera/camera_ops.h"
 #include "handlers.h"
-#include "preview/preview_access.h"
 
 namespace {
 
-constexpr int kEnumerationCapacity = 64;
 constexpr size_t kMaxFriendlyNameChars = 31;
 
 TW_UINT16 OpenDs(SourceContext& context, const Triplet& triplet) {
@@ -22,7 +20,7 @@ TW_UINT16 OpenDs(SourceContext& context, const Triplet& triplet) {
 
 TW_UINT16 CloseDs(SourceContext& context) {
     if (context.state < kStateOpen || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
-    if (context.previewWin != nullptr) ShutDownPreviewWindow(context);
+    if (context.previewWin != nullptr) ShutDownPreview(context);
     context.appIdentity.Id = 0;
     context.transferFile[0] = '\0';  // the next application names its own file
     context.state = kStateLoaded;
@@ -32,10 +30,10 @@ TW_UINT16 CloseDs(SourceContext& context) {
 // With exactly one camera connected its name becomes the product name: the
 // friendly name when it fits, otherwise the maker's product name.
 TW_UINT16 GetIdentity(SourceContext& context, const Triplet& triplet) {
-    CameraDevInfo* devices = new (std::nothrow) CameraDevInfo[kEnumerationCapacity];
+    CameraDevInfo* devices = new (std::nothrow) CameraDevInfo[kCameraListCapacity];
     if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
-    memset(devices, 0, sizeof(CameraDevInfo) * kEnumerationCapacity);
-    int count = kEnumerationCapacity;
+    memset(devices, 0, sizeof(CameraDevInfo) * kCameraListCapacity);
+    int count = kCameraListCapacity;
     int status = CameraEnumerateDevice(devices, &count);
     if (status != 0) {
         delete[] devices;
@@ -65,6 +63,7 @@ TW_UINT16 HandleIdentity(SourceContext& context, const Triplet& triplet) {
         case MSG_GETDEFAULT:
         case MSG_GETFIRST:
         case MSG_GETNEXT:
+            // Applications of this source time their next call on this wait.
             Sleep(1000);
             return TWRC_SUCCESS;
         default: return Fail(context, TWCC_BADPROTOCOL);

@@ -5,12 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "activation_context.h"
+#include "framework/activation_context.h"
 #include "camera/camera_binding.h"
 #include "camera/camera_ops.h"
 #include "camera/messages.h"
 #include "framework/app.h"
-#include "preview/preview_access.h"
 #include "source_context.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -60,7 +59,7 @@ CMFc_testApp::~CMFc_testApp() {
         // camera library may be detached already, so the window is left to
         // the end of the process rather than closed.
         if (g_pSourceContext->previewWin != nullptr && !CModuleApp::IsProcessEnding())
-            ShutDownPreviewWindow(*g_pSourceContext);
+            ShutDownPreview(*g_pSourceContext);
         DestroySourceContext(g_pSourceContext);
         g_pSourceContext = nullptr;
     }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "activation_context.h"
+#include "framework/activation_context.h"
 #include "source_context.h"
 
 namespace {

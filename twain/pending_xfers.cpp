@@ -9,6 +9,7 @@ TW_UINT16 HandlePendingXfers(SourceContext& context, const Triplet& triplet) {
             pending->Count = 0;
             return TWRC_SUCCESS;
         case MSG_ENDXFER:
+            // Written before the state test: applications read it whatever the answer.
             pending->Count = 0;
             if (context.state != kStateTransferring) return Fail(context, TWCC_SEQERROR);
             context.state = kStateEnabled;

@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "activation_context.h"
+#include "framework/activation_context.h"
 #include "handlers.h"
-#include "preview/preview_access.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ TW_UINT16 SetFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     CopyTwainString(name, sizeof name, setup.FileName, kMaxFileNameChars);
     if (!ProbeFile(name)) return TWRC_FAILURE;
     memcpy(context.transferFile, name, sizeof context.transferFile);
-    if (context.previewWin != nullptr) PreviewSetTransferFile(*context.previewWin, name);
     return TWRC_SUCCESS;
 }
 
@@ -61,6 +59,7 @@ TW_UINT16 AskForFile(TW_SETUPFILEXFER& setup) {
 }  // namespace
 
 TW_UINT16 HandleSetupFileXfer(SourceContext& context, const Triplet& triplet) {
+    // States 5 and 6 too: the user may name the file while the preview runs.
     if (context.state < kStateOpen || context.state > kStateXferReady) return Fail(context, TWCC_SEQERROR);
     // The dispatcher vouches for the data of the messages answered here only.
     auto* setup = static_cast<TW_SETUPFILEXFER*>(triplet.pData);

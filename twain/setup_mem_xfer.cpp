@@ -2,7 +2,7 @@
 // in one block, so minimum, maximum and preferred size are all the image.
 #include "camera/camera_ops.h"
 #include "handlers.h"
-#include "preview/image_request.h"
+#include "image_request.h"
 #include "preview/preview_access.h"
 
 TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "caps/capability_store.h"
+#include "preview/preview_access.h"
 
 SourceContext* g_pSourceContext = nullptr;
 
@@ -48,6 +49,12 @@ SourceContext* CreateSourceContext() {
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';
     return context;
+}
+
+void ShutDownPreview(SourceContext& context) {
+    ShutDownPreviewWindow(context.previewWin);
+    context.previewWin = nullptr;
+    context.hDialogWnd = nullptr;
 }
 
 void DestroySourceContext(SourceContext* context) {

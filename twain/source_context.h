@@ -25,7 +25,7 @@ struct SourceContext {
     HWND hParent;
     HWND hDialogWnd;
     // The name DAT_SETUPFILEXFER last accepted while the application has the
-    // source open, so that a name set before enabling reaches the window.
+    // source open (empty: none); the file transfer writes under it.
     char transferFile[256];
 };
 
@@ -36,6 +36,8 @@ extern SourceContext* g_pSourceContext;
 SourceContext* CreateSourceContext();
 // Releases the store and the record. The preview window must be gone already.
 void DestroySourceContext(SourceContext* context);
+// Runs the preview window's close sequence, deletes it and forgets it.
+void ShutDownPreview(SourceContext& context);
 
 // The identity the source reports before a manager assigns it an Id.
 void FillSourceIdentity(TW_IDENTITY& identity);

@@ -12,26 +12,25 @@
 
 namespace {
 
-constexpr int kEnumerationCapacity = 64;
 
 // The camera to preview: the only one connected, or the user's choice among
 // several. -1 when there is none or the user made no choice.
 int ChooseDevice(HWND parent, CameraDevInfo* devices) {
-    int count = kEnumerationCapacity;
+    int count = kCameraListCapacity;
     CameraEnumerateDevice(devices, &count);
     if (count <= 0) return -1;
     if (count == 1) return 0;
     // A library that claims more records than the buffer holds filled at most the buffer.
-    if (count > kEnumerationCapacity) count = kEnumerationCapacity;
+    if (count > kCameraListCapacity) count = kCameraListCapacity;
     const int chosen = ChooseCamera(parent, devices, count);
-    return chosen < kEnumerationCapacity ? chosen : -1;
+    return chosen < kCameraListCapacity ? chosen : -1;
 }
 
 TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     if (context.state != kStateOpen) return Fail(context, TWCC_SEQERROR);
     context.hParent = static_cast<HWND>(ui.hParent);
 
-    std::unique_ptr<CameraDevInfo[]> devices(new (std::nothrow) CameraDevInfo[kEnumerationCapacity]());
+    std::unique_ptr<CameraDevInfo[]> devices(new (std::nothrow) CameraDevInfo[kCameraListCapacity]());
     if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
     const TW_UINT32 opener = context.appIdentity.Id;
     const int chosen = ChooseDevice(context.hParent, devices.get());
@@ -41,10 +40,9 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     if (chosen < 0) return TWRC_FAILURE;
 
     // The window copies the record, so the buffer goes when this call returns.
-    CPreviewWin* window = NewPreviewWindow(context.hParent, devices[chosen]);
+    CPreviewWin* window = NewPreviewWindow(context.hParent, devices[chosen], NotifyDSM);
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
-    if (context.transferFile[0] != '\0') PreviewSetTransferFile(*window, context.transferFile);
     CreatePreviewDialog(*window, PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
     context.hDialogWnd = PreviewWindowHandle(*window);

@@ -4,7 +4,7 @@
 #include <commctrl.h>
 
 #include "framework/module_instance.h"
-#include "twain/activation_context.h"
+#include "framework/activation_context.h"
 
 HINSTANCE g_hModuleInstance = nullptr;
 

@@ -238,15 +238,15 @@ TEST_F(UserInterface, AFileNameSetBeforeEnablingReachesTheWindow) {
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     remove(path.c_str());  // the probe created it
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
-    EXPECT_STREQ(context().previewWin->m_szTransferFile, path.c_str());
+    EXPECT_STREQ(context().transferFile, path.c_str());
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
-    EXPECT_STREQ(context().previewWin->m_szTransferFile, path.c_str());
+    EXPECT_STREQ(context().transferFile, path.c_str());
 
     ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
     Open();
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
-    EXPECT_STREQ(context().previewWin->m_szTransferFile, "");
+    EXPECT_STREQ(context().transferFile, "");
 }
 
 class DisableOutOfState : public UserInterface, public ::testing::WithParamInterface<TW_UINT32> {};

@@ -57,7 +57,7 @@ protected:
                 return &memoryXfer;
             case DAT_IMAGEFILEXFER: {
                 filePath = std::string("vx_pending_open_") + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp";
-                strcpy(window().m_szTransferFile, filePath.c_str());
+                strcpy(context().transferFile, filePath.c_str());
                 return nullptr;
             }
             default: return record;

@@ -378,7 +378,7 @@ TEST_F(FileTransfer, WithoutANameWritesTwainTmpInTheCurrentFolder) {
 TEST_F(FileTransfer, AnsweredInAnyStateThatHasAFrame) {
     Ready(5, 3);
     const std::string path = TempFile("vx_file_xfer_state.bmp");
-    strcpy(window().m_szTransferFile, path.c_str());
+    strcpy(context().transferFile, path.c_str());
     context().state = kStateEnabled;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
     EXPECT_EQ(context().state, kStateTransferring);
@@ -435,7 +435,7 @@ TEST_F(FileTransfer, AnEarlierFileUnderTheNameIsReplaced) {
     Ready(5, 3);
     const std::string path = TempFile("vx_file_xfer_replace.bmp");
     WriteText(path, "an older and much longer file than the image that replaces it, padded: " + std::string(200, 'x'));
-    strcpy(window().m_szTransferFile, path.c_str());
+    strcpy(context().transferFile, path.c_str());
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
     const std::vector<uint8_t> file = ReadFileBytes(path);
     EXPECT_EQ(file.size(), 14 + 40 + 16 * 3u);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "test_folders.h"
-#include "twain/activation_context.h"
+#include "framework/activation_context.h"
 
 namespace {
 

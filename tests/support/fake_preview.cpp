@@ -24,11 +24,7 @@ CPreviewWin::~CPreviewWin() { --g_live; }
 
 int PreviewCameraHandle(const CPreviewWin& window) { return window.m_hCamera; }
 
-void PreviewSetTransferFile(CPreviewWin& window, const char* fileName) {
-    strncpy(window.m_szTransferFile, fileName, sizeof window.m_szTransferFile - 1);
-}
-
-CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device) {
+CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier) {
     if (g_failAllocation) {
         g_failAllocation = false;
         return nullptr;
@@ -59,11 +55,9 @@ void DeletePreviewWindow(CPreviewWin* window) {
     delete window;
 }
 
-void ShutDownPreviewWindow(SourceContext& context) {
+void ShutDownPreviewWindow(CPreviewWin* window) {
     ++g_shutdowns;
-    delete context.previewWin;
-    context.previewWin = nullptr;
-    context.hDialogWnd = nullptr;
+    delete window;
 }
 
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
@@ -78,8 +72,6 @@ bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
     WriteFrame(window.frame.data(), window.frameWidth, window.frameHeight, dest);
     return true;
 }
-
-const char* TransferFileName(const CPreviewWin& window) { return window.m_szTransferFile; }
 
 uint8_t PatternByte(int row, int column, int channel) {
     return static_cast<uint8_t>(row * 31 + column * 7 + channel * 85 + 1);

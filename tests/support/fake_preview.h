@@ -16,7 +16,6 @@ public:
     CPreviewWin();
     ~CPreviewWin();
     int m_hCamera = -1;
-    char m_szTransferFile[256] = "";
     // The processed frame: bottom-up blue-green-red rows; empty means none.
     int frameWidth = 0;
     int frameHeight = 0;

@@ -123,7 +123,7 @@ TEST_F(SetupFileXfer, SetCreatesTheFileAndStoresTheName) {
     setup.Format = TWFF_TIFF;  // any format is accepted
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     EXPECT_TRUE(Exists(path));
-    EXPECT_STREQ(context().previewWin->m_szTransferFile, path.c_str());
+    EXPECT_STREQ(context().transferFile, path.c_str());
     remove(path.c_str());
 }
 
@@ -145,7 +145,7 @@ TEST_F(SetupFileXfer, UnterminatedNameIsReadToItsFieldOnly) {
     // The folder's name is short, so the 255 characters make a file name the
     // file system takes: the probe creates it.
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    EXPECT_EQ(std::string(context().previewWin->m_szTransferFile), expected);
+    EXPECT_EQ(std::string(context().transferFile), expected);
     remove(expected.c_str());
 }
 

@@ -1,11 +1,17 @@
 #include "image_request.h"
 
-#include "dib.h"
-#include "preview_access.h"
+#include "preview/dib.h"
+#include "preview/fill_frame.h"
+#include "preview/preview_access.h"
 
 CPreviewWin* PreviewForImageRequest(SourceContext& context) {
     if (context.previewWin != nullptr) OpenPreviewCamera(*context.previewWin);
     return context.previewWin;
+}
+
+bool RequestImageSize(SourceContext& context, int* width, int* height) {
+    const CPreviewWin* window = PreviewForImageRequest(context);
+    return window != nullptr && GetImageSize(*window, width, height);
 }
 
 bool PackedRgbBytes(int width, int height, TW_UINT32* bytes) {
@@ -15,4 +21,11 @@ bool PackedRgbBytes(int width, int height, TW_UINT32* bytes) {
     if (size > kMaxDibImageBytes) return false;
     *bytes = static_cast<TW_UINT32>(size);
     return true;
+}
+
+TW_FIX32 WholeFix32(int value) {
+    TW_FIX32 fix;
+    fix.Whole = static_cast<TW_INT16>(value);
+    fix.Frac = 0;
+    return fix;
 }

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "camera/camera_ops.h"
-#include "fill_frame.h"
+#include "handlers.h"
 #include "image_request.h"
-#include "preview_access.h"
-#include "twain/handlers.h"
+#include "preview/fill_frame.h"
+#include "preview/preview_access.h"
 
 namespace {
 
@@ -51,7 +51,10 @@ bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
 
 }  // namespace
 
+// Every message transfers: applications of this source send MSG_GET and have
+// always been answered so whatever they sent.
 TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
+    // TWCC_BADPROTOCOL out of state 6, not TWCC_SEQERROR: what applications of this source test for.
     if (context.state != kStateXferReady) return Fail(context, TWCC_BADPROTOCOL);
     CPreviewWin* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);

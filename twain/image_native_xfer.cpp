@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "dib.h"
-#include "fill_frame.h"
+#include "handlers.h"
 #include "image_request.h"
-#include "twain/handlers.h"
+#include "preview/dib.h"
+#include "preview/fill_frame.h"
 
 namespace {
 

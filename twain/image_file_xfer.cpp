@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "dib.h"
-#include "fill_frame.h"
+#include "handlers.h"
 #include "image_request.h"
-#include "twain/handlers.h"
+#include "preview/dib.h"
+#include "preview/fill_frame.h"
 
 namespace {
 
@@ -88,12 +88,13 @@ bool WriteFrameFile(CPreviewWin& window, const char* path) {
 
 }  // namespace
 
+// No state test: a file transfer is served in any state with a frame, as
+// applications of this source have always been served.
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
     CPreviewWin* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
-    const char* name = TransferFileName(*window);
-    if (name == nullptr || name[0] == '\0') name = kDefaultTransferFile;
+    const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
     if (!WriteFrameFile(*window, name)) return Fail(context, TWCC_OPERATIONERROR);
     context.state = kStateTransferring;
     return TWRC_XFERDONE;

@@ -1,19 +1,12 @@
-// DG_CONTROL / DAT_CAPABILITY.
+// One capability operation on the store, whoever asks for it.
 #include "capability_negotiation.h"
 
 #include <cstring>
 
 #include "capability_constants.h"
 #include "containers.h"
-#include "twain/handlers.h"
 
 namespace {
-
-// Applications written for protocol 1.5 and older know no condition code
-// above TWCC_BADDEST.
-bool KnowsOnlyEarlyConditionCodes(const TW_IDENTITY& application) {
-    return application.ProtocolMajor <= 1 && application.ProtocolMinor <= 5;
-}
 
 TW_UINT16 Answer(TW_UINT16& conditionCode, TW_UINT16 builtCode) {
     conditionCode = builtCode;
@@ -73,16 +66,14 @@ CapabilityRecord* FindCapabilityRecord(CapabilityStore& store, TW_UINT16 capId) 
     return nullptr;
 }
 
-TW_UINT16 HandleCapability(SourceContext& context, const Triplet& triplet) {
-    TW_UINT16& conditionCode = context.status.ConditionCode;
-    conditionCode = TWCC_CAPUNSUPPORTED;
-    auto& capability = *static_cast<TW_CAPABILITY*>(triplet.pData);
-    const TW_UINT16 capId = capability.Cap == ICAP_BITDEPTH ? kBitDepthRecordId : capability.Cap;
-    CapabilityRecord* record =
-        context.capabilityStore == nullptr ? nullptr : FindCapabilityRecord(*context.capabilityStore, capId);
+CapabilityRecord* RecordOfCapability(CapabilityStore& store, TW_UINT16 cap) {
+    return FindCapabilityRecord(store, cap == ICAP_BITDEPTH ? kBitDepthRecordId : cap);
+}
+
+TW_UINT16 NegotiateCapability(CapabilityStore& store, TW_UINT16 msg, TW_CAPABILITY& capability,
+                              TW_UINT16* conditionCode) {
+    *conditionCode = TWCC_CAPUNSUPPORTED;
+    CapabilityRecord* record = RecordOfCapability(store, capability.Cap);
     if (record == nullptr) return TWRC_FAILURE;
-    const TW_UINT16 result = Operate(*record, triplet.MSG, capability, conditionCode);
-    if (KnowsOnlyEarlyConditionCodes(context.appIdentity) && conditionCode > TWCC_BADDEST)
-        conditionCode = TWCC_BADCAP;
-    return result;
+    return Operate(*record, msg, capability, *conditionCode);
 }
