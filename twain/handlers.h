@@ -3,8 +3,7 @@
 // return code and leaves a condition code in the context on failures that
 // have one. Where a handler bends that on purpose, a line there says why:
 // - HandleCapability tests no state: MSG_SET and MSG_RESET work in states 5 to 7.
-// - HandleImageLayout and HandleImageFileXfer test no state; the file
-//   transfer moves to state 7 from whatever state it finds.
+// - HandleImageLayout tests no state: it reads only the camera's size.
 // - HandleImageMemXfer answers TWCC_BADPROTOCOL out of state 6 and serves
 //   every message like MSG_GET.
 // - HandleSetupFileXfer accepts MSG_SET in states 5 and 6, with a window open.

@@ -88,9 +88,8 @@ bool WriteFrameFile(CPreviewWin& window, const char* path) {
 
 }  // namespace
 
-// No state test: a file transfer is served in any state with a frame, as
-// applications of this source have always been served.
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
+    if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
     CPreviewWin* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame

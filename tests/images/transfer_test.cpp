@@ -375,22 +375,33 @@ TEST_F(FileTransfer, WithoutANameWritesTwainTmpInTheCurrentFolder) {
     EXPECT_EQ(context().state, kStateTransferring);
 }
 
-TEST_F(FileTransfer, AnsweredInAnyStateThatHasAFrame) {
-    Ready(5, 3);
+// Out of sequence a file transfer is refused as the other transfers are,
+// before any message is looked at, and writes nothing.
+TEST_F(FileTransfer, OutsideStateSixItIsASequenceErrorAndWritesNothing) {
     const std::string path = TempFile("vx_file_xfer_state.bmp");
-    strcpy(context().transferFile, path.c_str());
-    context().state = kStateEnabled;
-    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
-    EXPECT_EQ(context().state, kStateTransferring);
-    EXPECT_EQ(ReadFileBytes(path).size(), 14 + 40 + 16 * 3u);
-    remove(path.c_str());
+    for (TW_UINT32 state : {kStateLoaded, kStateOpen, kStateEnabled, kStateTransferring}) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        remove(path.c_str());
+        Enter(state, 9);
+        camera->resolution.pairs[0] = {5, 3};
+        if (context().previewWin != nullptr) SetPatternFrame(window(), 5, 3);
+        strcpy(context().transferFile, path.c_str());
+        for (TW_UINT16 msg : {MSG_GET, MSG_SET}) {
+            EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, msg, nullptr), TWRC_FAILURE);
+            EXPECT_EQ(Condition(), TWCC_SEQERROR);
+            EXPECT_EQ(context().state, state);
+        }
+        EXPECT_TRUE(ReadFileBytes(path).empty());
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), state >= kStateOpen ? TWRC_SUCCESS : TWRC_FAILURE);
+    }
 }
 
 TEST_F(FileTransfer, WithoutAWindowOrAnotherMessageItFailsAndKeepsTheState) {
     Open();
+    context().state = kStateXferReady;  // a window that is gone
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
-    EXPECT_EQ(context().state, kStateOpen);
+    EXPECT_EQ(context().state, kStateXferReady);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_SET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
 }
