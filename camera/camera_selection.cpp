@@ -2,12 +2,8 @@
 
 #include "camera_sel_dlg.h"
 #include "framework/activation_context.h"
-
-namespace {
-
-// The caller's buffer has room for this many records.
-
-}  // namespace
+#include "framework/app_name.h"
+#include "messages.h"
 
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
     if (count > kCameraListCapacity) count = kCameraListCapacity;
@@ -29,4 +25,9 @@ int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
     }
     for (int i = 0; i <= selected; ++i) devices[i] = dialog.m_pDevList[i];
     return selected;
+}
+
+void ReportNoCamera(HWND parent) {
+    ModuleActivationScope activation;
+    MessageBoxA(parent, MessageText(kMsgNoDevice), ModuleAppName(), MB_OK | MB_ICONWARNING);
 }

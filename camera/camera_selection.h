@@ -10,3 +10,6 @@
 // of the list the user saw (after any rescan) are copied back into `devices`
 // and the row is returned; -1 when the dialog was cancelled or no row chosen.
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count);
+
+// Tells the user, in the interface language, that no camera is connected.
+void ReportNoCamera(HWND parent);

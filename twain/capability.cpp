@@ -2,16 +2,6 @@
 #include "caps/capability_negotiation.h"
 #include "handlers.h"
 
-namespace {
-
-// Applications written for protocol 1.5 and older know no condition code
-// above TWCC_BADDEST.
-bool KnowsOnlyEarlyConditionCodes(const TW_IDENTITY& application) {
-    return application.ProtocolMajor <= 1 && application.ProtocolMinor <= 5;
-}
-
-}  // namespace
-
 // No state test: MSG_SET and MSG_RESET work in states 5 to 7 too, which
 // applications of this source rely on while the preview runs.
 TW_UINT16 HandleCapability(SourceContext& context, const Triplet& triplet) {

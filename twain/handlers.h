@@ -35,3 +35,15 @@ inline TW_UINT16 Fail(SourceContext& context, TW_UINT16 conditionCode) {
     context.status.ConditionCode = conditionCode;
     return TWRC_FAILURE;
 }
+
+// Applications written for protocol 1.5 and older know no condition code
+// above TWCC_BADDEST.
+inline bool KnowsOnlyEarlyConditionCodes(const TW_IDENTITY& application) {
+    return application.ProtocolMajor <= 1 && application.ProtocolMinor <= 5;
+}
+
+// Fails with `conditionCode`, or with `earlyCode` for an application that
+// knows only the early condition codes.
+inline TW_UINT16 FailWithLaterCode(SourceContext& context, TW_UINT16 conditionCode, TW_UINT16 earlyCode) {
+    return Fail(context, KnowsOnlyEarlyConditionCodes(context.appIdentity) ? earlyCode : conditionCode);
+}

@@ -13,17 +13,21 @@
 namespace {
 
 
+constexpr int kNoCamera = -1;
+constexpr int kNoChoice = -2;
+
 // The camera to preview: the only one connected, or the user's choice among
-// several. -1 when there is none or the user made no choice.
+// several; kNoCamera when none is connected, kNoChoice when the user chose none.
 int ChooseDevice(HWND parent, CameraDevInfo* devices) {
     int count = kCameraListCapacity;
+    // The count the library left decides, whatever status it answered.
     CameraEnumerateDevice(devices, &count);
-    if (count <= 0) return -1;
+    if (count <= 0) return kNoCamera;
     if (count == 1) return 0;
     // A library that claims more records than the buffer holds filled at most the buffer.
     if (count > kCameraListCapacity) count = kCameraListCapacity;
     const int chosen = ChooseCamera(parent, devices, count);
-    return chosen < kCameraListCapacity ? chosen : -1;
+    return chosen >= 0 && chosen < kCameraListCapacity ? chosen : kNoChoice;
 }
 
 TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
@@ -37,7 +41,12 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     // The selection dialog runs the application's messages: the application
     // may have closed the source, or another one opened it, meanwhile.
     if (context.state != kStateOpen || context.appIdentity.Id != opener) return Fail(context, TWCC_SEQERROR);
-    if (chosen < 0) return TWRC_FAILURE;
+    if (chosen == kNoCamera) {
+        if (ui.ShowUI != 0) ReportNoCamera(context.hParent);
+        return FailWithLaterCode(context, TWCC_CHECKDEVICEONLINE, TWCC_OPERATIONERROR);
+    }
+    // The user knows the enabling ended: nothing more to report.
+    if (chosen == kNoChoice) return Fail(context, TWCC_OPERATIONERROR);
 
     // The window copies the record, so the buffer goes when this call returns.
     CPreviewWin* window = NewPreviewWindow(context.hParent, devices[chosen], NotifyDSM);

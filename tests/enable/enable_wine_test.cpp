@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog_watchers.h"
 #include "source_session.h"
@@ -80,7 +81,7 @@ TEST_F(Enabling, CancelInTheSelectionOfThreeFailsInStateFour) {
     Start(cameras.c_str());
     SelectionAnswer selection(IDCANCEL);
     EXPECT_EQ(session.Enable(true), TWRC_FAILURE);
-    EXPECT_EQ(session.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(session.Condition(), TWCC_OPERATIONERROR);
     ASSERT_EQ(selection.Shown().size(), 1u);
     EXPECT_EQ(selection.Shown()[0], 3);
     EXPECT_EQ(FindPreviewWindow(), nullptr);
@@ -100,13 +101,24 @@ TEST_F(Enabling, TheChosenRowIsTheCameraPreviewed) {
     EXPECT_STREQ(caption, "Right");
 }
 
-TEST_F(Enabling, NoCameraFailsWithoutConditionAndStaysInStateFour) {
+TEST_F(Enabling, NoCameraTellsTheUserAndFailsInStateFour) {
     Start(nullptr);
     ASSERT_EQ(session.simcam.setFault(-1, "enumerate_limit = 0"), 0);
-    EXPECT_EQ(session.Enable(true), TWRC_FAILURE);
-    EXPECT_EQ(session.Condition(), TWCC_SUCCESS);
+    {
+        MessageBoxes boxes;
+        EXPECT_EQ(session.Enable(true), TWRC_FAILURE);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"No device was found!"});
+    }
+    EXPECT_EQ(session.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(FindPreviewWindow(), nullptr);
     EXPECT_TRUE(InStateFour());
+    // Without the user interface nobody waits for a click.
+    {
+        MessageBoxes boxes;
+        EXPECT_EQ(session.Enable(false), TWRC_FAILURE);
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+    EXPECT_EQ(session.Condition(), TWCC_CHECKDEVICEONLINE);
 
     // Plugged in: the next enable succeeds.
     ASSERT_EQ(session.simcam.setFault(-1, "enumerate_limit = -1"), 0);

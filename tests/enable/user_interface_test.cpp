@@ -71,19 +71,43 @@ TEST_P(PreviewTemplate, FollowsTheInterfaceLanguage) {
 INSTANTIATE_TEST_SUITE_P(Languages, PreviewTemplate,
                          ::testing::Values(std::make_pair(0, 1132), std::make_pair(1, 1133), std::make_pair(2, 1135)));
 
-TEST_F(UserInterface, NoCameraFailsWithoutConditionAndLaterSucceeds) {
+// No camera: the condition says to check the device (an application of
+// protocol 1.5 or older gets the operation error it knows), and with the
+// user interface the user is told; a camera plugged in later is found.
+struct NoCameraCase {
+    const char* name;
+    TW_BOOL showUI;
+    TW_UINT16 protocolMinor;
+    TW_UINT16 condition;
+    size_t messages;
+};
+
+class NoCamera : public UserInterface, public ::testing::WithParamInterface<NoCameraCase> {};
+
+TEST_P(NoCamera, FailsWithTheConditionToCheckTheDeviceAndLaterSucceeds) {
+    app.ProtocolMajor = 1;
+    app.ProtocolMinor = GetParam().protocolMinor;
     Open();
-    EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Enable(GetParam().showUI), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), GetParam().condition);
     EXPECT_EQ(context().state, kStateOpen);
     EXPECT_EQ(context().previewWin, nullptr);
     EXPECT_EQ(context().hParent, kParent);  // kept although the call failed
     EXPECT_TRUE(FakePreviewEvents().empty());
+    ASSERT_EQ(FakeNoCameraReports().size(), GetParam().messages);
+    if (GetParam().messages != 0) EXPECT_EQ(FakeNoCameraReports()[0], kParent);
 
     Connect({"Plugged in"});
     EXPECT_EQ(Enable(TRUE), TWRC_SUCCESS);
     EXPECT_EQ(context().state, kStateEnabled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoCamera,
+                         ::testing::Values(NoCameraCase{"ShownToTheUser", TRUE, 9, TWCC_CHECKDEVICEONLINE, 1},
+                                           NoCameraCase{"WithoutUserInterface", FALSE, 9, TWCC_CHECKDEVICEONLINE, 0},
+                                           NoCameraCase{"ProtocolOneFive", TRUE, 5, TWCC_OPERATIONERROR, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 
 TEST_F(UserInterface, SeveralCamerasAskTheUserWithTheWholeList) {
     Open();
@@ -105,12 +129,13 @@ TEST_F(UserInterface, TheChosenRowRefersToTheListAfterARescan) {
     EXPECT_EQ(FakePreviewEvents()[0], "new New second");
 }
 
-TEST_F(UserInterface, NoChoiceFailsWithoutConditionOrWindow) {
+TEST_F(UserInterface, NoChoiceIsAnOperationErrorWithoutWindowOrMessage) {
     Open();
     Connect({"A", "B", "C"});
     SetFakeChoice(-1, {});
     EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_TRUE(FakeNoCameraReports().empty());
     EXPECT_EQ(context().state, kStateOpen);
     EXPECT_EQ(context().previewWin, nullptr);
     EXPECT_TRUE(FakePreviewEvents().empty());

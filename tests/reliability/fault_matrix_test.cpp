@@ -54,8 +54,8 @@ void EnumerationError(FaultRun& run) {
 }
 
 void NoCamera(FaultRun& run) {
-    EXPECT_EQ(run.session.Enable(true), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(run.session.Enable(false), TWRC_FAILURE);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(run.State(), kStateOpen);
 }
 
@@ -149,7 +149,7 @@ void CameraRemoved(FaultRun& run) {
     EXPECT_FALSE(CameraOpenAnywhere(kSerial));
     // Still unplugged: there is nothing to enable.
     EXPECT_EQ(run.session.Enable(false), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(run.State(), kStateOpen);
 }
 

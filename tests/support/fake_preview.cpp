@@ -16,6 +16,7 @@ std::vector<std::string> g_events;
 int g_choiceRow = -1;
 std::vector<CameraDevInfo> g_choiceList;
 std::vector<FakeChoiceCall> g_choiceCalls;
+std::vector<HWND> g_noCameraReports;
 
 }  // namespace
 
@@ -60,6 +61,10 @@ void ShutDownPreviewWindow(CPreviewWin* window) {
     delete window;
 }
 
+void ReportNoCamera(HWND parent) { g_noCameraReports.push_back(parent); }
+
+const std::vector<HWND>& FakeNoCameraReports() { return g_noCameraReports; }
+
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
     g_choiceCalls.push_back({parent, count, std::vector<CameraDevInfo>(devices, devices + count)});
     for (int i = 0; i <= g_choiceRow && i < static_cast<int>(g_choiceList.size()); ++i) devices[i] = g_choiceList[i];
@@ -96,6 +101,7 @@ void ResetFakePreview() {
     g_choiceRow = -1;
     g_choiceList.clear();
     g_choiceCalls.clear();
+    g_noCameraReports.clear();
 }
 
 const std::vector<std::string>& FakePreviewEvents() { return g_events; }

@@ -56,3 +56,5 @@ struct FakeChoiceCall {
     std::vector<CameraDevInfo> shown;  // the records it was given
 };
 const std::vector<FakeChoiceCall>& FakeChoiceCalls();
+// The parents of the "no camera" messages shown since the last reset.
+const std::vector<HWND>& FakeNoCameraReports();
