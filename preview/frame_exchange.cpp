@@ -20,56 +20,56 @@ uint8_t* AllocateFrameBytes(uint64_t bytes) {
 
 }  // namespace
 
-FrameExchange::FrameExchange() { InitializeCriticalSection(&m_csFrame); }
+FrameExchange::FrameExchange() { InitializeCriticalSection(&lock_); }
 
 FrameExchange::~FrameExchange() {
     Release();
-    DeleteCriticalSection(&m_csFrame);
+    DeleteCriticalSection(&lock_);
 }
 
 bool FrameExchange::Allocate(int32_t maxFrameWidth, int32_t maxFrameHeight) {
     Release();
-    m_nMaxFrameWidth = maxFrameWidth > 0 ? maxFrameWidth : 0;
-    m_nMaxFrameHeight = maxFrameHeight > 0 ? maxFrameHeight : 0;
-    const uint64_t pixels = static_cast<uint64_t>(m_nMaxFrameWidth) * static_cast<uint64_t>(m_nMaxFrameHeight);
+    maxFrameWidth_ = maxFrameWidth > 0 ? maxFrameWidth : 0;
+    maxFrameHeight_ = maxFrameHeight > 0 ? maxFrameHeight : 0;
+    const uint64_t pixels = static_cast<uint64_t>(maxFrameWidth_) * static_cast<uint64_t>(maxFrameHeight_);
     const uint64_t bytes = pixels * kFrameBufferBytesPerPixel + kFrameBufferSpare;
-    m_pRgbBuffer = AllocateFrameBytes(bytes);
-    if (m_pRgbBuffer == nullptr) return false;
-    m_pWorkBuffer = AllocateFrameBytes(bytes);
+    frameBuffer_ = AllocateFrameBytes(bytes);
+    if (frameBuffer_ == nullptr) return false;
+    workBuffer_ = AllocateFrameBytes(bytes);
     return true;
 }
 
 // The two buffers trade places frame by frame; both are freed here only.
 void FrameExchange::Release() {
-    EnterCriticalSection(&m_csFrame);
-    _aligned_free(m_pRgbBuffer);
-    _aligned_free(m_pWorkBuffer);
-    m_pRgbBuffer = nullptr;
-    m_pWorkBuffer = nullptr;
-    m_nFrameBufferWidth = 0;
-    m_nFrameBufferHeight = 0;
-    LeaveCriticalSection(&m_csFrame);
+    EnterCriticalSection(&lock_);
+    _aligned_free(frameBuffer_);
+    _aligned_free(workBuffer_);
+    frameBuffer_ = nullptr;
+    workBuffer_ = nullptr;
+    frameWidth_ = 0;
+    frameHeight_ = 0;
+    LeaveCriticalSection(&lock_);
 }
 
 // A camera that reports a frame beyond its own largest size would make the
 // processing write past the buffer: such a frame is never processed.
 bool FrameExchange::Fits(const FrameHead& head) const {
-    return head.width > 0 && head.height > 0 && head.width <= m_nMaxFrameWidth && head.height <= m_nMaxFrameHeight;
+    return head.width > 0 && head.height > 0 && head.width <= maxFrameWidth_ && head.height <= maxFrameHeight_;
 }
 
 void FrameExchange::Publish(const FrameHead& head) {
-    EnterCriticalSection(&m_csFrame);
-    std::swap(m_pRgbBuffer, m_pWorkBuffer);
-    m_nFrameBufferWidth = head.width;
-    m_nFrameBufferHeight = head.height;
-    LeaveCriticalSection(&m_csFrame);
+    EnterCriticalSection(&lock_);
+    std::swap(frameBuffer_, workBuffer_);
+    frameWidth_ = head.width;
+    frameHeight_ = head.height;
+    LeaveCriticalSection(&lock_);
 }
 
 bool FrameExchange::CopyLatest(const FrameDest& dest) {
-    EnterCriticalSection(&m_csFrame);
-    const bool fits = m_pRgbBuffer != nullptr && FrameFits(dest, m_nFrameBufferWidth, m_nFrameBufferHeight);
-    if (fits) WriteFrame(m_pRgbBuffer, m_nFrameBufferWidth, m_nFrameBufferHeight, dest);
-    LeaveCriticalSection(&m_csFrame);
+    EnterCriticalSection(&lock_);
+    const bool fits = frameBuffer_ != nullptr && FrameFits(dest, frameWidth_, frameHeight_);
+    if (fits) WriteFrame(frameBuffer_, frameWidth_, frameHeight_, dest);
+    LeaveCriticalSection(&lock_);
     return fits;
 }
 

@@ -36,11 +36,11 @@ public:
     // Whether a frame of this size may be processed into the buffers: within
     // the largest size they were allocated for.
     bool Fits(const FrameHead& head) const;
-    bool HasFrameBuffer() const { return m_pRgbBuffer != nullptr; }
+    bool HasFrameBuffer() const { return frameBuffer_ != nullptr; }
 
     // Where the capture thread processes the next frame outside the lock;
     // null without a work buffer. Only the capture thread touches it.
-    uint8_t* WorkBuffer() const { return m_pWorkBuffer; }
+    uint8_t* WorkBuffer() const { return workBuffer_; }
     // Makes the work buffer, which holds a processed frame of `head`'s size,
     // the frame buffer.
     void Publish(const FrameHead& head);
@@ -50,12 +50,12 @@ public:
     // `copyTo`, the new image is copied there before the lock is left.
     template <typename Process>
     bool ProcessUnderLock(const FrameHead& head, Process process, const FrameDest* copyTo = nullptr) {
-        EnterCriticalSection(&m_csFrame);
-        const bool processed = m_pRgbBuffer != nullptr && process(m_pRgbBuffer);
-        m_nFrameBufferWidth = processed ? head.width : 0;
-        m_nFrameBufferHeight = processed ? head.height : 0;
-        if (processed && copyTo != nullptr) WriteFrame(m_pRgbBuffer, head.width, head.height, *copyTo);
-        LeaveCriticalSection(&m_csFrame);
+        EnterCriticalSection(&lock_);
+        const bool processed = frameBuffer_ != nullptr && process(frameBuffer_);
+        frameWidth_ = processed ? head.width : 0;
+        frameHeight_ = processed ? head.height : 0;
+        if (processed && copyTo != nullptr) WriteFrame(frameBuffer_, head.width, head.height, *copyTo);
+        LeaveCriticalSection(&lock_);
         return processed;
     }
 
@@ -65,21 +65,21 @@ public:
 
     // A transfer that fetches its own frame keeps the capture thread out of
     // the camera's frames meanwhile.
-    void PauseCapture() { m_nPauseCapture.store(1); }
-    void ResumeCapture() { m_nPauseCapture.store(0); }
-    bool CapturePaused() const { return m_nPauseCapture.load() != 0; }
+    void PauseCapture() { pauseCapture_.store(1); }
+    void ResumeCapture() { pauseCapture_.store(0); }
+    bool CapturePaused() const { return pauseCapture_.load() != 0; }
 
 private:
-    CRITICAL_SECTION m_csFrame;
-    uint8_t* m_pRgbBuffer = nullptr;
-    uint8_t* m_pWorkBuffer = nullptr;
-    // The size of the image in m_pRgbBuffer, changed only together with it
-    // under m_csFrame; 0 while it holds none.
-    int32_t m_nFrameBufferWidth = 0;
-    int32_t m_nFrameBufferHeight = 0;
-    int32_t m_nMaxFrameWidth = 0;
-    int32_t m_nMaxFrameHeight = 0;
-    std::atomic<int32_t> m_nPauseCapture{0};
+    CRITICAL_SECTION lock_;
+    uint8_t* frameBuffer_ = nullptr;
+    uint8_t* workBuffer_ = nullptr;
+    // The size of the image in frameBuffer_, changed only together with it
+    // under lock_; 0 while it holds none.
+    int32_t frameWidth_ = 0;
+    int32_t frameHeight_ = 0;
+    int32_t maxFrameWidth_ = 0;
+    int32_t maxFrameHeight_ = 0;
+    std::atomic<int32_t> pauseCapture_{0};
 };
 
 // What a transfer's copy needs to know of the live capture.

@@ -120,7 +120,7 @@ TEST_F(FrameExchangeTest, ReleasedOrReallocatedItHoldsNoImage) {
 // A transfer copying while the capture thread publishes sees whole frames
 // only: every copy is of one frame's bytes and of that frame's size.
 TEST_F(FrameExchangeTest, CopiesWhilePublishingAreWholeFrames) {
-    constexpr int kFrames = 2000;
+    constexpr int kFrames = 20000;
     std::atomic<bool> done{false};
     std::thread capture([&] {
         for (int i = 0; i < kFrames; ++i) PublishFilled(exchange, i % 2 ? 8 : 4, i % 2 ? 6 : 3, static_cast<uint8_t>(i));
