@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "host_control.h"
@@ -13,15 +15,25 @@
 namespace {
 
 struct Block {
+    void* data;
     size_t size;
     int locks;
 };
 
-// Blocks are keyed by their address, which doubles as the handle, so that
-// GlobalHandle of a locked address finds the block as on Windows.
-std::map<void*, Block>& Blocks() {
-    static std::map<void*, Block> blocks;
+// Blocks by handle. As on Windows, a movable block's handle is not its
+// address (GlobalLock gives the address, GlobalHandle finds the handle again),
+// so code that takes one for the other fails here too; a fixed block's handle
+// is its address.
+std::map<HGLOBAL, Block>& Blocks() {
+    static std::map<HGLOBAL, Block> blocks;
     return blocks;
+}
+
+// Handles of movable blocks: values in a range where nothing is mapped, so
+// that reading through one faults instead of finding the block's bytes.
+HGLOBAL NewMovableHandle() {
+    static uintptr_t next = 0;
+    return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(0x10000000000ull) + 16 * ++next);
 }
 
 int g_failAllocs = 0;
@@ -58,27 +70,32 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     void* p = malloc(bytes == 0 ? 1 : bytes);
     if (p == nullptr) return nullptr;
     if (flags & GMEM_ZEROINIT) memset(p, 0, bytes);
-    Blocks()[p] = Block{bytes, 0};
-    return p;
+    HGLOBAL handle = (flags & GMEM_MOVEABLE) ? NewMovableHandle() : p;
+    Blocks()[handle] = Block{p, bytes, 0};
+    return handle;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
     auto it = Blocks().find(block);
     if (it == Blocks().end() || AllocationFails()) return nullptr;
-    size_t old = it->second.size;
-    void* p = realloc(block, bytes == 0 ? 1 : bytes);
+    const size_t old = it->second.size;
+    void* p = realloc(it->second.data, bytes == 0 ? 1 : bytes);
     if (p == nullptr) return nullptr;
-    Blocks().erase(it);
     if ((flags & GMEM_ZEROINIT) && bytes > old) memset(static_cast<char*>(p) + old, 0, bytes - old);
-    Blocks()[p] = Block{bytes, 0};
-    return p;
+    // A movable block keeps its handle; a fixed one is known by its new address.
+    const bool fixed = it->first == it->second.data;
+    Blocks().erase(it);
+    HGLOBAL handle = fixed ? p : block;
+    if (fixed && (flags & GMEM_MOVEABLE)) handle = NewMovableHandle();
+    Blocks()[handle] = Block{p, bytes, 0};
+    return handle;
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     auto it = Blocks().find(block);
     if (it == Blocks().end()) return block;
+    free(it->second.data);
     Blocks().erase(it);
-    free(block);
     return nullptr;
 }
 
@@ -86,7 +103,7 @@ LPVOID GlobalLock(HGLOBAL block) {
     auto it = Blocks().find(block);
     if (it == Blocks().end()) return nullptr;
     ++it->second.locks;
-    return block;
+    return it->second.data;
 }
 
 BOOL GlobalUnlock(HGLOBAL block) {
@@ -101,9 +118,24 @@ SIZE_T GlobalSize(HGLOBAL block) {
 }
 
 HGLOBAL GlobalHandle(LPCVOID address) {
-    auto it = Blocks().find(const_cast<void*>(address));
-    return it == Blocks().end() ? nullptr : it->first;
+    for (const auto& entry : Blocks())
+        if (entry.second.data == address) return entry.first;
+    return nullptr;
 }
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) { section->lock = new std::recursive_mutex(); }
+void EnterCriticalSection(CRITICAL_SECTION* section) { static_cast<std::recursive_mutex*>(section->lock)->lock(); }
+void LeaveCriticalSection(CRITICAL_SECTION* section) { static_cast<std::recursive_mutex*>(section->lock)->unlock(); }
+void DeleteCriticalSection(CRITICAL_SECTION* section) {
+    delete static_cast<std::recursive_mutex*>(section->lock);
+    section->lock = nullptr;
+}
+
+void* _aligned_malloc(size_t bytes, size_t alignment) {
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, bytes == 0 ? 1 : bytes) == 0 ? block : nullptr;
+}
+void _aligned_free(void* block) { free(block); }
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
     int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
@@ -244,7 +276,7 @@ const SentMessage* SentMessages(size_t* count) {
 void ClearSentMessages() { g_sent.clear(); }
 
 void Reset() {
-    for (auto& entry : Blocks()) free(entry.first);
+    for (auto& entry : Blocks()) free(entry.second.data);
     Blocks().clear();
     g_failAllocs = g_skipAllocs = 0;
     g_saveAnswer.clear();

@@ -72,6 +72,19 @@ BOOL DeleteFileA(LPCSTR name);
 
 // Threads, time and errors.
 void Sleep(DWORD milliseconds);
+
+// A lock the same thread may take again, as on Windows.
+struct CRITICAL_SECTION {
+    void* lock;
+};
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+
+// The C runtime's aligned blocks; _aligned_free takes null.
+void* _aligned_malloc(size_t bytes, size_t alignment);
+void _aligned_free(void* block);
 DWORD GetTickCount();
 DWORD GetLastError();
 void SetLastError(DWORD error);

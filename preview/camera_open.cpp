@@ -1,6 +1,4 @@
 // Opening the chosen camera at the first tick of the open timer.
-#include <malloc.h>
-
 #include <cstdio>
 
 #include "camera/camera_ops.h"
@@ -13,9 +11,6 @@ namespace {
 
 constexpr uint32_t kSettingPageMask = 0xFFFFFF7F;  // every page but 7
 constexpr size_t kSettingTitleSize = 64;
-constexpr size_t kFrameBufferSpare = 1024;
-constexpr size_t kFrameBufferAlignment = 16;
-constexpr int kFrameBufferBytesPerPixel = 4;
 // Reported like a library error when the frame buffer cannot be had.
 constexpr int kStatusNoFrameBuffer = -3;
 
@@ -48,7 +43,7 @@ void CPreviewWin::OpenCamera() {
     ImageResolution resolution = {};
     CameraGetImageResolution(m_hCamera, &resolution);
 
-    m_nPauseCapture.store(0);
+    m_FrameExchange.ResumeCapture();
     StartCaptureThread();
     SetTimer(kStatisticsTimer, kStatisticsTimerMs);
     CameraPlay(m_hCamera);
@@ -58,23 +53,9 @@ void CPreviewWin::OpenCamera() {
 // Sized for the largest frame the camera can deliver, with room to spare, so
 // that no frame ever needs an allocation.
 bool CPreviewWin::AllocateFrameBuffer() {
-    _aligned_free(m_pRgbBuffer);
-    m_pRgbBuffer = nullptr;
-    _aligned_free(m_WorkBuffer.bytes);
-    m_WorkBuffer.bytes = nullptr;
     CameraCapability capability = {};
     CameraGetCapability(m_hCamera, &capability);
-    m_nMaxFrameWidth = capability.largestFrameWidth > 0 ? capability.largestFrameWidth : 0;
-    m_nMaxFrameHeight = capability.largestFrameHeight > 0 ? capability.largestFrameHeight : 0;
-    const uint64_t pixels = static_cast<uint64_t>(m_nMaxFrameWidth) * static_cast<uint64_t>(m_nMaxFrameHeight);
-    const uint64_t bytes = pixels * kFrameBufferBytesPerPixel + kFrameBufferSpare;
-    if (bytes > SIZE_MAX) return false;
-    m_pRgbBuffer = static_cast<uint8_t*>(_aligned_malloc(static_cast<size_t>(bytes), kFrameBufferAlignment));
-    if (m_pRgbBuffer == nullptr) return false;
-    m_nMaxFramePixels = static_cast<size_t>(pixels);
-    // Without it the capture loop still runs, processing under the lock.
-    m_WorkBuffer.bytes = static_cast<uint8_t*>(_aligned_malloc(static_cast<size_t>(bytes), kFrameBufferAlignment));
-    return true;
+    return m_FrameExchange.Allocate(capability.largestFrameWidth, capability.largestFrameHeight);
 }
 
 void CPreviewWin::ReportOpenFailure(int status) {

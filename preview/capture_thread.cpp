@@ -3,8 +3,6 @@
 // header.
 #include <process.h>
 
-#include <utility>
-
 #include "camera/camera_ops.h"
 #include "preview_win.h"
 
@@ -33,12 +31,6 @@ bool CPreviewWin::StartCaptureThread() {
     return true;
 }
 
-// A camera that reports a frame beyond its own largest size would make the
-// processing write past the buffer: such a frame is handed back unprocessed.
-bool CPreviewWin::FrameFitsBuffer(const FrameHead& head) const {
-    return head.width > 0 && head.height > 0 && head.width <= m_nMaxFrameWidth && head.height <= m_nMaxFrameHeight;
-}
-
 void CPreviewWin::RunCapture() {
     // Both are fixed before the thread starts; the close sequence changes the
     // handle only after this loop has been asked to end.
@@ -47,14 +39,15 @@ void CPreviewWin::RunCapture() {
     int32_t lastWidth = 0;
     int32_t lastHeight = 0;
     while (m_bStopThread.load() == 0) {
-        if (m_nPauseCapture.load() != 0) {
+        if (m_FrameExchange.CapturePaused()) {
             Sleep(kPauseSleepMs);
             continue;
         }
         FrameHead head = {};
         uint8_t* raw = nullptr;
         if (CameraGetImageBuffer(camera, &head, &raw, kFrameWaitMs) != 0) continue;
-        if (!FrameFitsBuffer(head)) {
+        // A frame beyond the camera's own largest size is handed back unprocessed.
+        if (!m_FrameExchange.Fits(head)) {
             CameraReleaseImageBuffer(camera, raw);
             continue;
         }
@@ -63,34 +56,31 @@ void CPreviewWin::RunCapture() {
             lastHeight = head.height;
             ::InvalidateRect(dialog, nullptr, TRUE);
         }
-        // Only this thread touches the work buffer: it needs no lock until
-        // it becomes the frame buffer, with its overlay already drawn.
-        uint8_t* const work = m_WorkBuffer.bytes;
-        int processed = 0;
-        if (work != nullptr) {
-            processed = CameraImageProcess(camera, raw, work, &head);
-        } else {
-            EnterCriticalSection(&m_csFrame);
-            processed = CameraImageProcess(camera, raw, m_pRgbBuffer, &head);
-            SetFrameBufferSize(processed == 0 ? head : FrameHead{});
-            LeaveCriticalSection(&m_csFrame);
-        }
         // Once the close has asked the loop to end, the frame is not worth
         // painting: the close waits for this pass.
-        if (processed == 0 && m_bStopThread.load() == 0) {
-            uint8_t* const frame = work != nullptr ? work : m_pRgbBuffer;
+        const auto paint = [&](uint8_t* frame) {
+            if (m_bStopThread.load() != 0) return;
             CameraImageOverlay(camera, frame, &head);
             CameraDisplayRGB24(camera, frame, &head);
-            if (work != nullptr) {
-                EnterCriticalSection(&m_csFrame);
-                std::swap(m_pRgbBuffer, m_WorkBuffer.bytes);
-                SetFrameBufferSize(head);
-                LeaveCriticalSection(&m_csFrame);
-            }
-            // Counted once the frame buffer holds it: a transfer that sees a
-            // count copies a processed frame.
-            m_nDisplayedFrames.fetch_add(1);
+        };
+        // Only this thread touches the work buffer: it needs no lock until
+        // it is published, with its overlay already drawn. Without one the
+        // frame is processed and painted in the frame buffer, under the lock.
+        bool processed = false;
+        if (uint8_t* const work = m_FrameExchange.WorkBuffer()) {
+            processed = CameraImageProcess(camera, raw, work, &head) == 0;
+            if (processed) paint(work);
+            if (processed && m_bStopThread.load() == 0) m_FrameExchange.Publish(head);
+        } else {
+            processed = m_FrameExchange.ProcessUnderLock(head, [&](uint8_t* frame) {
+                if (CameraImageProcess(camera, raw, frame, &head) != 0) return false;
+                paint(frame);
+                return true;
+            });
         }
+        // Counted once the frame buffer holds it: a transfer that sees a
+        // count copies a processed frame.
+        if (processed && m_bStopThread.load() == 0) m_nDisplayedFrames.fetch_add(1);
         CameraReleaseImageBuffer(camera, raw);
         m_FrameHead.Store(head);
     }

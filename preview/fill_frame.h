@@ -1,12 +1,10 @@
-// The frame copy shared by the native and the memory transfer.
+// Frames copied into a transfer's destination, and the image size they have.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "camera/camera_records.h"
-
-class CPreviewWin;
 
 enum class FrameOrder {
     BottomUpBgr,  // the frame buffer's own order: a bottom-up bitmap
@@ -24,15 +22,12 @@ struct FrameDest {
     int imageHeight = 0;
 };
 
-// Copies the newest processed frame, or fetches one from the camera when none
-// has arrived yet. Fails, copying nothing, when the frame does not fit.
-bool FillFrame(CPreviewWin& window, const FrameDest& dest);
-
 // The pair of a resolution record that gives the image size: the third when
 // set, else the second, else the first.
 const ResolutionPair& ImageSizePair(const ImageResolution& resolution);
-// The image size of the open camera by that rule. False when the library cannot say.
-bool GetImageSize(const CPreviewWin& window, int* width, int* height);
+// The image size of the open camera `camera` by that rule. False when the
+// library cannot say.
+bool GetImageSize(int camera, int* width, int* height);
 
 // True when a frame of `width` × `height` fits the destination and is of
 // the size it was made for.

@@ -1,6 +1,5 @@
 #include "camera/camera_ops.h"
 #include "fill_frame.h"
-#include "preview_access.h"
 
 const ResolutionPair& ImageSizePair(const ImageResolution& resolution) {
     for (int pair = 2; pair >= 1; --pair)
@@ -8,9 +7,9 @@ const ResolutionPair& ImageSizePair(const ImageResolution& resolution) {
     return resolution.pairs[0];
 }
 
-bool GetImageSize(const CPreviewWin& window, int* width, int* height) {
+bool GetImageSize(int camera, int* width, int* height) {
     ImageResolution resolution = {};
-    if (CameraGetImageResolution(PreviewCameraHandle(window), &resolution) != 0) return false;
+    if (CameraGetImageResolution(camera, &resolution) != 0) return false;
     const ResolutionPair& chosen = ImageSizePair(resolution);
     *width = chosen.width;
     *height = chosen.height;

@@ -1,41 +1,35 @@
 #include "preview_access.h"
 
-#include <cstring>
 #include <new>
 
+#include "framework/activation_context.h"
 #include "framework/module_hold.h"
 #include "preview_win.h"
-#include "framework/activation_context.h"
 
-int PreviewCameraHandle(const CPreviewWin& window) { return window.m_hCamera; }
-
-CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify) {
+PreviewPort* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify) {
     CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device, notify);
     if (window != nullptr) HoldModule();
     return window;
 }
 
+int CPreviewWin::CameraHandle() const { return m_hCamera; }
+
 // Under the module's manifest, so that the window's controls are those of the
 // common controls it declares.
-void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
+void CPreviewWin::CreateHidden(int templateId, HWND parent) {
     ModuleActivationScope scope;
-    window.Create(static_cast<UINT>(templateId), CWnd::FromHandle(parent));
+    Create(static_cast<UINT>(templateId), CWnd::FromHandle(parent));
 }
 
-void ShowPreviewWindow(CPreviewWin& window) { window.ShowWindow(SW_SHOW); }
+void CPreviewWin::ShowPreview() { ShowWindow(SW_SHOW); }
 
-void OpenPreviewCamera(CPreviewWin& window) { window.OpenCameraNow(); }
+HWND CPreviewWin::PreviewWindowHandle() const { return GetSafeHwnd(); }
 
-HWND PreviewWindowHandle(const CPreviewWin& window) { return window.GetSafeHwnd(); }
+// The close sequence runs inside the call: the camera is closed before the window goes.
+void CPreviewWin::ClosePreview() { ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0); }
 
-void DeletePreviewWindow(CPreviewWin* window) {
+void DeletePreviewWindow(PreviewPort* window) {
     if (window == nullptr) return;
     delete window;
     ReleaseModuleHold();
-}
-
-void ShutDownPreviewWindow(CPreviewWin* window) {
-    if (window == nullptr) return;
-    SendMessageA(PreviewWindowHandle(*window), WM_CLOSE, 0, 0);
-    DeletePreviewWindow(window);
 }

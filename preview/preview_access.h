@@ -1,35 +1,54 @@
-// What the TWAIN side asks of the preview window; it knows the window only
-// through these calls.
+// What the TWAIN side asks of the preview window: it knows the window only
+// through this interface, and reaches the windows it opens only through the
+// table of SourceWindows that the module installs, which tests fill with
+// fakes of their own.
 #pragma once
 
 #include <windows.h>
 
 #include "camera/camera_records.h"
+#include "fill_frame.h"
 #include "twain/twain_types.h"
-
-class CPreviewWin;
-
-// The open camera's handle, -1 while no camera is open.
-int PreviewCameraHandle(const CPreviewWin& window);
 
 // How the window tells the application that an image is ready or that the
 // user closed it (MSG_XFERREADY, MSG_CLOSEDSREQ).
 using PreviewNotifier = int (*)(TW_UINT16 message);
 
-// A window for the chosen camera (the record is copied), not yet created;
-// null when memory for it cannot be had.
-CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify);
-// Creates the modeless dialog from the template `templateId`, hidden; the
-// window opens its camera on its own once it runs.
-void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent);
-void ShowPreviewWindow(CPreviewWin& window);
-// Opens the camera at once if the window has not run its first timer yet;
-// the open still happens only once per window.
-void OpenPreviewCamera(CPreviewWin& window);
-// The dialog's window handle, null when it was not created.
-HWND PreviewWindowHandle(const CPreviewWin& window);
-// The deleting destructor; the close sequence must have run.
-void DeletePreviewWindow(CPreviewWin* window);
+class PreviewPort {
+public:
+    virtual ~PreviewPort() = default;
+    // The open camera's handle, -1 while no camera is open.
+    virtual int CameraHandle() const = 0;
+    // Creates the modeless dialog from the template `templateId`, hidden; the
+    // window opens its camera on its own once it runs.
+    virtual void CreateHidden(int templateId, HWND parent) = 0;
+    virtual void ShowPreview() = 0;
+    // Opens the camera at once if the window has not run its first timer yet;
+    // the open still happens only once per window.
+    virtual void OpenCameraNow() = 0;
+    // The dialog's window handle, null when it was not created.
+    virtual HWND PreviewWindowHandle() const = 0;
+    // Copies the newest processed frame, or fetches one from the camera when
+    // none has arrived yet. Fails, copying nothing, when the frame does not fit.
+    virtual bool FillFrame(const FrameDest& dest) = 0;
+    // Runs the close sequence: the camera is closed when it returns.
+    virtual void ClosePreview() = 0;
+};
 
-// Runs the window's close sequence and deletes it.
-void ShutDownPreviewWindow(CPreviewWin* window);
+// The windows the source opens.
+struct SourceWindows {
+    // A window for the chosen camera (the record is copied), not yet created;
+    // null when memory for it cannot be had.
+    PreviewPort* (*newPreview)(HWND parent, const CameraDevInfo& device, PreviewNotifier notify);
+    // Deletes a window whose close sequence has run.
+    void (*deletePreview)(PreviewPort* window);
+    // The selection dialog over `count` records: the row the user chose, or
+    // -1; records 0 to that row may have been replaced by a rescan.
+    int (*chooseCamera)(HWND parent, CameraDevInfo* devices, int count);
+    // Tells the user, in the interface language, that no camera is connected.
+    void (*reportNoCamera)(HWND parent);
+};
+
+// The real preview window's entries of the table.
+PreviewPort* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify);
+void DeletePreviewWindow(PreviewPort* window);

@@ -60,10 +60,6 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
       m_hDisplayWnd(nullptr),
       m_nDisplayWidth(0),
       m_nDisplayHeight(0),
-      m_pRgbBuffer(nullptr),
-      m_nFrameBufferWidth(0),
-      m_nFrameBufferHeight(0),
-      m_nPauseCapture(0),
       m_bStopThread(0),
       m_nDisplayedFrames(0),
       m_nThreadId(0),
@@ -76,16 +72,12 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
       m_PrevFrameStat(),
       m_dwLastStatTick(0),
       m_bIgnoreOverlayOnSnap(TRUE),
-      m_nMaxFrameWidth(0),
-      m_nMaxFrameHeight(0),
-      m_nMaxFramePixels(0),
       m_bThreadActive(0) {
     if (device != nullptr) m_DevInfo = *device;
     // A friendly name without terminator runs on into the fields after it,
     // as it always has, but never past the record.
     const char* name = m_DevInfo.friendlyName;
     memcpy(m_strCameraName, name, strnlen(name, sizeof m_DevInfo - offsetof(CameraDevInfo, friendlyName)));
-    InitializeCriticalSection(&m_csFrame);
     // The displayed-frame count of this window starts at 0, so its rate must too.
     g_nPrevDisplayedFrames = 0;
 
@@ -96,13 +88,11 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
 
 CPreviewWin::~CPreviewWin() {
     // A capture thread given up on at close may still be inside the library;
-    // the buffer and the lock stay until it has left.
+    // the frame exchange stays until it has left.
     while (m_bThreadActive.load() != 0) Sleep(10);
     if (m_hCaptureThread != nullptr) CloseHandle(m_hCaptureThread);
-    _aligned_free(m_pRgbBuffer);
-    m_pRgbBuffer = nullptr;
+    m_FrameExchange.Release();
     WritePreviewSetting(kIgnoreOverlayValue, m_bIgnoreOverlayOnSnap ? "TRUE" : "FALSE");
-    DeleteCriticalSection(&m_csFrame);
 }
 
 void CPreviewWin::DoDataExchange(CDataExchange* pDX) {

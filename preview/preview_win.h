@@ -11,7 +11,8 @@
 #include "framework/dialog.h"
 #include "framework/static_ctrl.h"
 #include "framework/status_bar.h"
-#include "work_buffer.h"
+#include "frame_exchange.h"
+#include "preview_access.h"
 #include "twain/twain_types.h"
 
 // The header of the last frame the capture thread received, laid out like
@@ -34,29 +35,26 @@ static_assert(sizeof(SharedFrameHead) == sizeof(FrameHead), "SharedFrameHead mir
 extern int32_t g_nLeftPanelWidth;
 extern int32_t g_nPrevDisplayedFrames;
 
-class CPreviewWin : public CDialog {
+class CPreviewWin : public CDialog, public PreviewPort {
 public:
     // The device record is copied; the caller keeps its own.
     CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify)(TW_UINT16 message));
     ~CPreviewWin() override;
 
+    // What the TWAIN side asks of the window (preview_access.cpp, fill_frame.cpp).
+    int CameraHandle() const override;
+    void CreateHidden(int templateId, HWND parent) override;
+    void ShowPreview() override;
     // Opens the camera now instead of at the open timer's first tick; does
     // nothing once the timer has fired or when the dialog does not exist.
-    void OpenCameraNow();
-
-    // Whether a frame of this size may be processed into the frame buffer:
-    // within the largest size the camera advertised.
-    bool FrameFitsBuffer(const FrameHead& head) const;
-    // Called under m_csFrame whenever m_pRgbBuffer receives another image.
-    void SetFrameBufferSize(const FrameHead& head) {
-        m_nFrameBufferWidth = head.width;
-        m_nFrameBufferHeight = head.height;
-    }
+    void OpenCameraNow() override;
+    HWND PreviewWindowHandle() const override;
+    bool FillFrame(const FrameDest& dest) override;
+    void ClosePreview() override;
 
     // What the transfers use: the camera, the frame size (m_FrameHead.width
-    // and .height, 0 until the first frame), the frame buffer under m_csFrame
-    // (m_nMaxFramePixels pixels of 3 bytes at least), the pause request and the
-    // overlay option.
+    // and .height, 0 until the first frame), the frames the capture thread
+    // publishes and the overlay option.
     int32_t m_hCamera;  // positive while the camera is open, -1 otherwise
     CameraDevInfo m_DevInfo;
     char m_strCameraName[sizeof(CameraDevInfo) - offsetof(CameraDevInfo, friendlyName) + 1];
@@ -65,15 +63,10 @@ public:
     HWND m_hDisplayWnd;
     int32_t m_nDisplayWidth;
     int32_t m_nDisplayHeight;
+    // m_FrameHead follows each frame only after it has been published, so it
+    // cannot tell a transfer what it copies: the exchange keeps that size.
     SharedFrameHead m_FrameHead;
-    uint8_t* m_pRgbBuffer;
-    CRITICAL_SECTION m_csFrame;
-    // The size of the image in m_pRgbBuffer, changed only together with it
-    // under m_csFrame: m_FrameHead follows each frame only after its buffer
-    // has been swapped in, so it cannot tell a transfer what it copies.
-    int32_t m_nFrameBufferWidth;
-    int32_t m_nFrameBufferHeight;
-    std::atomic<int32_t> m_nPauseCapture;
+    FrameExchange m_FrameExchange;
     std::atomic<int32_t> m_bStopThread;
     std::atomic<int32_t> m_nDisplayedFrames;
     unsigned m_nThreadId;
@@ -88,16 +81,10 @@ public:
     uint32_t m_dwLastStatTick;
     BOOL m_bIgnoreOverlayOnSnap;
 
-    // The largest frame the camera delivers, from its capability record.
-    int32_t m_nMaxFrameWidth;
-    int32_t m_nMaxFrameHeight;
-    size_t m_nMaxFramePixels;
     // The open timer is set and has not fired yet.
     bool m_bOpenPending = false;
     // 1 while the capture thread may still touch this object.
     std::atomic<int32_t> m_bThreadActive;
-    // Where the capture thread processes the next frame.
-    WorkBuffer m_WorkBuffer;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -10,6 +10,7 @@
 #include "image_request.h"
 #include "preview/dib.h"
 #include "preview/fill_frame.h"
+#include "preview/preview_access.h"
 
 namespace {
 
@@ -71,17 +72,17 @@ bool WriteBitmapFileAtomically(const char* path, int width, int height, const ui
     return true;
 }
 
-bool WriteFrameFile(CPreviewWin& window, const char* path) {
+bool WriteFrameFile(PreviewPort& window, const char* path) {
     int width = 0;
     int height = 0;
-    if (!GetImageSize(window, &width, &height)) return false;
+    if (!GetImageSize(window.CameraHandle(), &width, &height)) return false;
     const size_t imageBytes = DibImageBytes(width, height);
     if (imageBytes == 0) return false;
     uint8_t* pixels = new (std::nothrow) uint8_t[imageBytes];
     if (pixels == nullptr) return false;
     memset(pixels, 0, imageBytes);  // the rows' padding bytes
     const FrameDest dest{pixels, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr, width, height};
-    const bool ok = FillFrame(window, dest) && WriteBitmapFileAtomically(path, width, height, pixels, imageBytes);
+    const bool ok = window.FillFrame(dest) && WriteBitmapFileAtomically(path, width, height, pixels, imageBytes);
     delete[] pixels;
     return ok;
 }
@@ -91,7 +92,7 @@ bool WriteFrameFile(CPreviewWin& window, const char* path) {
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    CPreviewWin* window = PreviewForImageRequest(context);
+    PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
     if (!WriteFrameFile(*window, name)) return Fail(context, TWCC_OPERATIONERROR);

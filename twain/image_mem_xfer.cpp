@@ -56,10 +56,10 @@ bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
 TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     // TWCC_BADPROTOCOL out of state 6, not TWCC_SEQERROR: what applications of this source test for.
     if (context.state != kStateXferReady) return Fail(context, TWCC_BADPROTOCOL);
-    CPreviewWin* window = PreviewForImageRequest(context);
+    PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);
     ImageResolution resolution = {};
-    if (CameraGetImageResolution(PreviewCameraHandle(*window), &resolution) != 0)
+    if (CameraGetImageResolution(window->CameraHandle(), &resolution) != 0)
         return Fail(context, TWCC_OPERATIONERROR);
     const int width = resolution.pairs[0].width;
     const int height = resolution.pairs[0].height;
@@ -92,7 +92,7 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
         dest.imageWidth = width;
         dest.imageHeight = height;
     }
-    const bool filled = FillFrame(*window, dest);
+    const bool filled = window->FillFrame(dest);
     if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
     return filled ? TWRC_XFERDONE : TWRC_FAILURE;
 }

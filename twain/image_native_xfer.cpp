@@ -8,13 +8,14 @@
 #include "image_request.h"
 #include "preview/dib.h"
 #include "preview/fill_frame.h"
+#include "preview/preview_access.h"
 
 namespace {
 
-HGLOBAL MakeBitmap(CPreviewWin& window) {
+HGLOBAL MakeBitmap(PreviewPort& window) {
     int width = 0;
     int height = 0;
-    if (!GetImageSize(window, &width, &height)) return nullptr;
+    if (!GetImageSize(window.CameraHandle(), &width, &height)) return nullptr;
     const size_t imageBytes = DibImageBytes(width, height);
     if (imageBytes == 0) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DibInfoHeader) + imageBytes);
@@ -27,7 +28,7 @@ HGLOBAL MakeBitmap(CPreviewWin& window) {
     const DibInfoHeader header = MakeDibInfoHeader(width, height);
     memcpy(bytes, &header, sizeof header);
     const FrameDest dest{bytes + sizeof header, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr, width, height};
-    const bool filled = FillFrame(window, dest);
+    const bool filled = window.FillFrame(dest);
     GlobalUnlock(block);
     if (!filled) {
         GlobalFree(block);
@@ -41,7 +42,7 @@ HGLOBAL MakeBitmap(CPreviewWin& window) {
 TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    CPreviewWin* window = PreviewForImageRequest(context);
+    PreviewPort* window = PreviewForImageRequest(context);
     HGLOBAL bitmap = window != nullptr ? MakeBitmap(*window) : nullptr;
     if (bitmap == nullptr) return Fail(context, TWCC_OPERATIONERROR);
     *static_cast<TW_HANDLE*>(triplet.pData) = bitmap;

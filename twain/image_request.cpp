@@ -4,14 +4,14 @@
 #include "preview/fill_frame.h"
 #include "preview/preview_access.h"
 
-CPreviewWin* PreviewForImageRequest(SourceContext& context) {
-    if (context.previewWin != nullptr) OpenPreviewCamera(*context.previewWin);
+PreviewPort* PreviewForImageRequest(SourceContext& context) {
+    if (context.previewWin != nullptr) context.previewWin->OpenCameraNow();
     return context.previewWin;
 }
 
 bool RequestImageSize(SourceContext& context, int* width, int* height) {
-    const CPreviewWin* window = PreviewForImageRequest(context);
-    return window != nullptr && GetImageSize(*window, width, height);
+    const PreviewPort* window = PreviewForImageRequest(context);
+    return window != nullptr && GetImageSize(window->CameraHandle(), width, height);
 }
 
 bool PackedRgbBytes(int width, int height, TW_UINT32* bytes) {

@@ -7,7 +7,7 @@
 // The preview window, with its camera opened first when the window is still
 // waiting for its first timer to do so (an application that enables without
 // user interface asks for the image at once); null without a window.
-CPreviewWin* PreviewForImageRequest(SourceContext& context);
+PreviewPort* PreviewForImageRequest(SourceContext& context);
 
 // The image size of the request's window (opened as above); false without a
 // window or when the camera library cannot say.

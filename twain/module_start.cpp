@@ -5,11 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "framework/activation_context.h"
 #include "camera/camera_binding.h"
 #include "camera/camera_ops.h"
+#include "camera/camera_selection.h"
 #include "camera/messages.h"
+#include "framework/activation_context.h"
 #include "framework/app.h"
+#include "preview/preview_access.h"
 #include "source_context.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -23,11 +25,13 @@ public:
 
 namespace {
 
+const SourceWindows kModuleWindows = {NewPreviewWindow, DeletePreviewWindow, ChooseCamera, ReportNoCamera};
+
 // Static initialisation runs before the module's entry point has told the
 // module its instance, so the context is built from the image's own address.
 struct SourceContextStart {
     SourceContextStart() {
-        g_pSourceContext = CreateSourceContext();
+        g_pSourceContext = CreateSourceContext(&kModuleWindows);
         CreateModuleActivationContext(reinterpret_cast<HMODULE>(&__ImageBase));
         ModuleActivationScope activation;
         InitCommonControls();

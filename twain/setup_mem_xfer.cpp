@@ -8,10 +8,10 @@
 TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state < kStateOpen || context.state > kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    CPreviewWin* window = PreviewForImageRequest(context);
+    PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return TWRC_SUCCESS;
     ImageResolution resolution = {};
-    if (CameraGetImageResolution(PreviewCameraHandle(*window), &resolution) != 0) return TWRC_CANCEL;
+    if (CameraGetImageResolution(window->CameraHandle(), &resolution) != 0) return TWRC_CANCEL;
     TW_UINT32 size = 0;
     // Announcing a wrapped size would have the application allocate a buffer
     // far too small for the image.

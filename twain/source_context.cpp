@@ -31,7 +31,7 @@ void FillSourceIdentity(TW_IDENTITY& identity) {
     CopyTwainString(identity.ProductName, sizeof identity.ProductName, "Vexelor TWAIN Platform", 33);
 }
 
-SourceContext* CreateSourceContext() {
+SourceContext* CreateSourceContext(const SourceWindows* windows) {
     SourceContext* context = new (std::nothrow) SourceContext();
     if (context == nullptr) return nullptr;
     context->capabilityStore = new (std::nothrow) CapabilityStore();
@@ -43,6 +43,7 @@ SourceContext* CreateSourceContext() {
     FillSourceIdentity(context->sourceIdentity);
     context->appIdentity.Id = 0;
     context->previewWin = nullptr;
+    context->windows = windows;
     context->status = TW_STATUS{};
     context->state = kStateLoaded;
     context->hParent = nullptr;
@@ -52,7 +53,10 @@ SourceContext* CreateSourceContext() {
 }
 
 void ShutDownPreview(SourceContext& context) {
-    ShutDownPreviewWindow(context.previewWin);
+    if (context.previewWin != nullptr) {
+        context.previewWin->ClosePreview();
+        context.windows->deletePreview(context.previewWin);
+    }
     context.previewWin = nullptr;
     context.hDialogWnd = nullptr;
 }

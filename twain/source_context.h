@@ -6,7 +6,8 @@
 #include "twain_types.h"
 
 struct CapabilityStore;
-class CPreviewWin;
+class PreviewPort;
+struct SourceWindows;
 
 // TWAIN states the source can be in; 1 and 2 belong to the manager.
 constexpr TW_UINT32 kStateLoaded = 3;
@@ -19,7 +20,9 @@ struct SourceContext {
     CapabilityStore* capabilityStore;
     TW_IDENTITY sourceIdentity;
     TW_IDENTITY appIdentity;  // Id 0: no application has the source open
-    CPreviewWin* previewWin;
+    PreviewPort* previewWin;
+    // The windows the source opens: the module's own, or a test's fakes.
+    const SourceWindows* windows;
     TW_STATUS status;
     TW_UINT32 state;
     HWND hParent;
@@ -31,12 +34,13 @@ struct SourceContext {
 
 extern SourceContext* g_pSourceContext;
 
-// A new record in state 3 with its capability store filled, or null when
-// memory for either cannot be had.
-SourceContext* CreateSourceContext();
+// A new record in state 3 with its capability store filled, opening its
+// windows through `windows`, or null when memory for either cannot be had.
+SourceContext* CreateSourceContext(const SourceWindows* windows);
 // Releases the store and the record. The preview window must be gone already.
 void DestroySourceContext(SourceContext* context);
-// Runs the preview window's close sequence, deletes it and forgets it.
+// Runs the preview window's close sequence, deletes it and forgets it; the
+// camera is closed before the window goes.
 void ShutDownPreview(SourceContext& context);
 
 // The identity the source reports before a manager assigns it an Id.

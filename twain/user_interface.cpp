@@ -4,7 +4,6 @@
 #include <new>
 
 #include "camera/camera_ops.h"
-#include "camera/camera_selection.h"
 #include "camera/messages.h"
 #include "handlers.h"
 #include "notify_dsm.h"
@@ -18,7 +17,7 @@ constexpr int kNoChoice = -2;
 
 // The camera to preview: the only one connected, or the user's choice among
 // several; kNoCamera when none is connected, kNoChoice when the user chose none.
-int ChooseDevice(HWND parent, CameraDevInfo* devices) {
+int ChooseDevice(const SourceWindows& windows, HWND parent, CameraDevInfo* devices) {
     int count = kCameraListCapacity;
     // The count the library left decides, whatever status it answered.
     CameraEnumerateDevice(devices, &count);
@@ -26,7 +25,7 @@ int ChooseDevice(HWND parent, CameraDevInfo* devices) {
     if (count == 1) return 0;
     // A library that claims more records than the buffer holds filled at most the buffer.
     if (count > kCameraListCapacity) count = kCameraListCapacity;
-    const int chosen = ChooseCamera(parent, devices, count);
+    const int chosen = windows.chooseCamera(parent, devices, count);
     return chosen >= 0 && chosen < kCameraListCapacity ? chosen : kNoChoice;
 }
 
@@ -37,27 +36,27 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     std::unique_ptr<CameraDevInfo[]> devices(new (std::nothrow) CameraDevInfo[kCameraListCapacity]());
     if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
     const TW_UINT32 opener = context.appIdentity.Id;
-    const int chosen = ChooseDevice(context.hParent, devices.get());
+    const int chosen = ChooseDevice(*context.windows, context.hParent, devices.get());
     // The selection dialog runs the application's messages: the application
     // may have closed the source, or another one opened it, meanwhile.
     if (context.state != kStateOpen || context.appIdentity.Id != opener) return Fail(context, TWCC_SEQERROR);
     if (chosen == kNoCamera) {
-        if (ui.ShowUI != 0) ReportNoCamera(context.hParent);
+        if (ui.ShowUI != 0) context.windows->reportNoCamera(context.hParent);
         return FailWithLaterCode(context, TWCC_CHECKDEVICEONLINE, TWCC_OPERATIONERROR);
     }
     // The user knows the enabling ended: nothing more to report.
     if (chosen == kNoChoice) return Fail(context, TWCC_OPERATIONERROR);
 
     // The window copies the record, so the buffer goes when this call returns.
-    CPreviewWin* window = NewPreviewWindow(context.hParent, devices[chosen], NotifyDSM);
+    PreviewPort* window = context.windows->newPreview(context.hParent, devices[chosen], NotifyDSM);
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
-    CreatePreviewDialog(*window, PreviewTemplateId(), context.hParent);
+    window->CreateHidden(PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
-    context.hDialogWnd = PreviewWindowHandle(*window);
+    context.hDialogWnd = window->PreviewWindowHandle();
 
     if (ui.ShowUI != 0) {
-        ShowPreviewWindow(*window);
+        window->ShowPreview();
         context.state = kStateEnabled;
     } else {
         // Hidden, the window still opens the camera and captures; an image
@@ -70,13 +69,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
 
 TW_UINT16 DisableSource(SourceContext& context) {
     if (context.state < kStateEnabled || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
-    if (context.previewWin != nullptr) {
-        // The close sequence runs inside this call: the camera is closed before the window goes.
-        SendMessageA(PreviewWindowHandle(*context.previewWin), WM_CLOSE, 0, 0);
-        DeletePreviewWindow(context.previewWin);
-        context.previewWin = nullptr;
-    }
-    context.hDialogWnd = nullptr;
+    ShutDownPreview(context);
     context.state = kStateOpen;
     return TWRC_SUCCESS;
 }

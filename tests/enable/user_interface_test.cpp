@@ -48,7 +48,7 @@ TEST_F(UserInterface, OneCameraOpensItsPreviewWithoutAskingTheUser) {
     ASSERT_NE(context().previewWin, nullptr);
     EXPECT_EQ(context().state, kStateEnabled);
     // The application's events reach the window's keyboard handling.
-    EXPECT_EQ(context().hDialogWnd, context().previewWin->hwnd);
+    EXPECT_EQ(context().hDialogWnd, fakeWindow().hwnd);
 }
 
 class PreviewTemplate : public UserInterface, public ::testing::WithParamInterface<std::pair<int, int>> {
@@ -192,7 +192,7 @@ class EnableOutOfState : public UserInterface, public ::testing::WithParamInterf
 TEST_P(EnableOutOfState, IsASequenceError) {
     Enter(GetParam());
     Connect({"Cam"});
-    CPreviewWin* before = context().previewWin;
+    PreviewPort* before = context().previewWin;
     EXPECT_EQ(Enable(TRUE), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_SEQERROR);
     EXPECT_EQ(context().state, GetParam());
@@ -216,28 +216,17 @@ TEST_P(DisableInState, ClosesTheWindowBeforeDeletingItAndReturnsToFour) {
     Connect({"Cam"});
     ASSERT_EQ(Enable(TRUE), TWRC_SUCCESS);
     context().state = GetParam();
-    const HWND window = reinterpret_cast<HWND>(context().previewWin);  // the fake's handle
     const TW_UINT32 appId = context().appIdentity.Id;
-#if !defined(_WIN32)
-    host::ClearSentMessages();
-#endif
+    const size_t eventsBefore = FakePreviewEvents().size();
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     EXPECT_EQ(context().state, kStateOpen);
     EXPECT_EQ(context().previewWin, nullptr);
     EXPECT_EQ(context().hDialogWnd, nullptr);
     EXPECT_EQ(LiveFakePreviews(), 0);
-    EXPECT_EQ(FakePreviewEvents().back(), "delete");
+    const Events afterDisable(FakePreviewEvents().begin() + eventsBefore, FakePreviewEvents().end());
+    EXPECT_EQ(afterDisable, (Events{"close", "delete"}));
     EXPECT_EQ(context().appIdentity.Id, appId);
     EXPECT_EQ(context().hParent, kParent);
-#if !defined(_WIN32)
-    size_t count = 0;
-    const host::SentMessage* sent = host::SentMessages(&count);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(sent[0].window, window);
-    EXPECT_EQ(sent[0].message, static_cast<UINT>(WM_CLOSE));
-#else
-    (void)window;
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(States, DisableInState, ::testing::Values(kStateEnabled, kStateXferReady, kStateTransferring));

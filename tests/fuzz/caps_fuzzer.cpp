@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "caps/containers.h"
+#include "fake_preview.h"
 #include "fuzz_input.h"
 #include "host_control.h"
 #include "twain/source_context.h"
@@ -132,7 +133,7 @@ void RunOne(Input& in, TW_IDENTITY& app) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
-    g_pSourceContext = CreateSourceContext();
+    g_pSourceContext = CreateSourceContext(&kFakeWindows);
     if (g_pSourceContext == nullptr) abort();
 
     TW_IDENTITY app = {};

@@ -179,12 +179,12 @@ void CameraFromInput(Input& in, FakeCamera& camera) {
 }
 
 void WindowFromInput(Input& in) {
-    CPreviewWin* window = g_pSourceContext->previewWin;
+    auto* window = static_cast<FakePreviewWindow*>(g_pSourceContext->previewWin);
     const uint8_t width = in.Byte() % 65;
     const uint8_t height = in.Byte() % 65;
     const int32_t handle = static_cast<int8_t>(in.Byte());
     if (window == nullptr) return;
-    window->m_hCamera = handle;
+    window->cameraHandle = handle;
     if (width == 0 || height == 0) {
         window->frame.clear();
         window->frameWidth = window->frameHeight = 0;
@@ -363,7 +363,11 @@ private:
                     break;
                 default:
                     extras.memBlock = InputBlock(in_, length);
-                    xfer->Memory.TheMem = (choice & 0x20) ? extras.memBlock : GlobalLock(extras.memBlock);
+                    // A handle that says it is an address is no memory anyone can write, on
+                    // Windows either: the handle goes only with the flag that names it.
+                    xfer->Memory.TheMem = (choice & 0x20) && (xfer->Memory.Flags & TWMF_HANDLE)
+                                              ? extras.memBlock
+                                              : GlobalLock(extras.memBlock);
                     break;
             }
             // The length the application states is the true one, and only the flags lie.
@@ -459,7 +463,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Session session(in);
     session.camera_ = &InstallFakeCamera();
     host::SetManagerEntry(ManagerEntry());
-    g_pSourceContext = CreateSourceContext();
+    g_pSourceContext = CreateSourceContext(&kFakeWindows);
     if (g_pSourceContext == nullptr) abort();
 
     for (int i = 0; i < kMaxSteps && !in.Done(); ++i) session.Step();

@@ -44,7 +44,7 @@ protected:
         if (bitmap != nullptr) GlobalFree(bitmap);
         SourceFixture::TearDown();
     }
-    CPreviewWin& window() { return *context().previewWin; }
+    FakePreviewWindow& window() { return fakeWindow(); }
 
     // The data each request takes, the memory transfer's buffer of the whole image.
     void* DataFor(TW_UINT16 dat) {

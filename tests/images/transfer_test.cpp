@@ -25,9 +25,9 @@ protected:
     void Ready(int width, int height) {
         Enter(kStateXferReady, 9);
         camera->resolution.pairs[0] = {width, height};
-        SetPatternFrame(*context().previewWin, width, height);
+        SetPatternFrame(fakeWindow(), width, height);
     }
-    CPreviewWin& window() { return *context().previewWin; }
+    FakePreviewWindow& window() { return fakeWindow(); }
 };
 
 TEST_F(Transfer, NativeBitmapPadsRowsToFourBytes) {

@@ -140,7 +140,7 @@ class OddResolution : public SourceFixture, public ::testing::WithParamInterface
 TEST_P(OddResolution, TransfersRefuseWhatTheyCannotDeliver) {
     Enter(kStateXferReady);
     camera->resolution.pairs[0] = {GetParam().width, GetParam().height};
-    SetPatternFrame(*context().previewWin, 8, 8);
+    SetPatternFrame(fakeWindow(), 8, 8);
 
     TW_HANDLE bitmap = nullptr;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);

@@ -16,7 +16,7 @@ protected:
     void Ready() {
         Enter(kStateXferReady, 9);
         camera->resolution.pairs[0] = {kWidth, kHeight};
-        SetPatternFrame(*context().previewWin, kWidth, kHeight);
+        SetPatternFrame(fakeWindow(), kWidth, kHeight);
     }
     void Rearm() {
         context().state = kStateXferReady;

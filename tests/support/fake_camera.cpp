@@ -34,6 +34,34 @@ int CAMERA_API FakeIsOpened(CameraDevInfo* device, int* opened) {
     return 0;
 }
 
+uint8_t g_raw[16];
+
+int CAMERA_API FakeGetImageBuffer(int, FrameHead* head, uint8_t** raw, uint32_t) {
+    ++g_fake.frameRequests;
+    if (g_fake.onFrameRequest) g_fake.onFrameRequest();
+    if (g_fake.frameStatus != 0) return g_fake.frameStatus;
+    *head = g_fake.frameHead;
+    *raw = g_raw;
+    return 0;
+}
+
+int CAMERA_API FakeImageProcess(int, uint8_t* raw, uint8_t* rgb, FrameHead* head) {
+    if (raw != g_raw) return CAMERA_STATUS_NOT_SUPPORTED;
+    memset(rgb, g_fake.processedByte, 3 * static_cast<size_t>(head->width) * static_cast<size_t>(head->height));
+    return 0;
+}
+
+int CAMERA_API FakeImageOverlay(int, uint8_t* rgb, FrameHead*) {
+    ++g_fake.overlays;
+    rgb[0] = g_fake.overlayByte;
+    return 0;
+}
+
+int CAMERA_API FakeReleaseImageBuffer(int, uint8_t* raw) {
+    if (raw == g_raw) ++g_fake.framesHandedBack;
+    return 0;
+}
+
 template <typename F>
 FARPROC AsEntry(F function) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
@@ -47,6 +75,10 @@ FakeCamera& InstallFakeCamera() {
     g_CameraLibrary.entries[kCameraEntry_CameraEnumerateDevice] = AsEntry(FakeEnumerateDevice);
     g_CameraLibrary.entries[kCameraEntry_CameraGetImageResolution] = AsEntry(FakeGetImageResolution);
     g_CameraLibrary.entries[kCameraEntry_CameraIsOpened] = AsEntry(FakeIsOpened);
+    g_CameraLibrary.entries[kCameraEntry_CameraGetImageBuffer] = AsEntry(FakeGetImageBuffer);
+    g_CameraLibrary.entries[kCameraEntry_CameraImageProcess] = AsEntry(FakeImageProcess);
+    g_CameraLibrary.entries[kCameraEntry_CameraImageOverlay] = AsEntry(FakeImageOverlay);
+    g_CameraLibrary.entries[kCameraEntry_CameraReleaseImageBuffer] = AsEntry(FakeReleaseImageBuffer);
     return g_fake;
 }
 

@@ -2,6 +2,8 @@
 // functions whose answers the test sets.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,18 @@ struct FakeCamera {
     // CameraIsOpened reports the cameras with these friendly names as open.
     std::vector<std::string> openedNames;
     int isOpenedCalls = 0;
+    // Frames: CameraGetImageBuffer answers `frameStatus` and, on success,
+    // `frameHead` with a raw buffer of its own; CameraImageProcess fills all
+    // 3 × width × height bytes with `processedByte`; CameraImageOverlay sets
+    // the first byte to `overlayByte`. `onFrameRequest` runs inside the request.
+    int frameStatus = 0;
+    FrameHead frameHead = {};
+    uint8_t processedByte = 0;
+    uint8_t overlayByte = 0;
+    std::function<void()> onFrameRequest;
+    int frameRequests = 0;
+    int framesHandedBack = 0;
+    int overlays = 0;
 };
 
 // Installs the fake into the entry table (all other entries null) and returns it.

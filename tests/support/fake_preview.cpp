@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#include "camera/camera_selection.h"
-#include "preview/fill_frame.h"
-#include "preview/preview_access.h"
-
 namespace {
 
 int g_shutdowns = 0;
@@ -17,72 +13,72 @@ int g_choiceRow = -1;
 std::vector<CameraDevInfo> g_choiceList;
 std::vector<FakeChoiceCall> g_choiceCalls;
 std::vector<HWND> g_noCameraReports;
+uintptr_t g_nextHandle = 0x5000;
 
-}  // namespace
-
-CPreviewWin::CPreviewWin() { ++g_live; }
-CPreviewWin::~CPreviewWin() { --g_live; }
-
-int PreviewCameraHandle(const CPreviewWin& window) { return window.m_hCamera; }
-
-CPreviewWin* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier) {
+PreviewPort* NewFakePreview(HWND parent, const CameraDevInfo& device, PreviewNotifier) {
     if (g_failAllocation) {
         g_failAllocation = false;
         return nullptr;
     }
     g_parent = parent;
     g_events.push_back(std::string("new ") + std::string(device.friendlyName, strnlen(device.friendlyName, 64)));
-    return new CPreviewWin();
+    return new FakePreviewWindow();
 }
 
-void CreatePreviewDialog(CPreviewWin& window, int templateId, HWND parent) {
-    g_parent = parent;
-    window.hwnd = reinterpret_cast<HWND>(&window);
-    g_events.push_back("create " + std::to_string(templateId));
-}
-
-void ShowPreviewWindow(CPreviewWin&) { g_events.push_back("show"); }
-
-void OpenPreviewCamera(CPreviewWin& window) {
-    ++window.openRequests;
-    if (window.m_hCamera < 0) window.m_hCamera = window.handleAfterOpen;
-    g_events.push_back("open camera");
-}
-
-HWND PreviewWindowHandle(const CPreviewWin& window) { return window.hwnd; }
-
-void DeletePreviewWindow(CPreviewWin* window) {
+void DeleteFakePreview(PreviewPort* window) {
     g_events.push_back("delete");
     delete window;
 }
 
-void ShutDownPreviewWindow(CPreviewWin* window) {
-    ++g_shutdowns;
-    delete window;
-}
+void ReportNoCameraToFakeUser(HWND parent) { g_noCameraReports.push_back(parent); }
 
-void ReportNoCamera(HWND parent) { g_noCameraReports.push_back(parent); }
-
-const std::vector<HWND>& FakeNoCameraReports() { return g_noCameraReports; }
-
-int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
+int ChooseFakeCamera(HWND parent, CameraDevInfo* devices, int count) {
     g_choiceCalls.push_back({parent, count, std::vector<CameraDevInfo>(devices, devices + count)});
     for (int i = 0; i <= g_choiceRow && i < static_cast<int>(g_choiceList.size()); ++i) devices[i] = g_choiceList[i];
     return g_choiceRow;
 }
 
-bool FillFrame(CPreviewWin& window, const FrameDest& dest) {
-    ++window.fills;
-    if (window.frame.empty() || !FrameFits(dest, window.frameWidth, window.frameHeight)) return false;
-    WriteFrame(window.frame.data(), window.frameWidth, window.frameHeight, dest);
+}  // namespace
+
+const SourceWindows kFakeWindows = {NewFakePreview, DeleteFakePreview, ChooseFakeCamera, ReportNoCameraToFakeUser};
+
+const std::vector<HWND>& FakeNoCameraReports() { return g_noCameraReports; }
+
+FakePreviewWindow::FakePreviewWindow() { ++g_live; }
+FakePreviewWindow::~FakePreviewWindow() { --g_live; }
+
+void FakePreviewWindow::CreateHidden(int templateId, HWND parent) {
+    g_parent = parent;
+    g_nextHandle += 4;
+    hwnd = reinterpret_cast<HWND>(g_nextHandle);
+    g_events.push_back("create " + std::to_string(templateId));
+}
+
+void FakePreviewWindow::ShowPreview() { g_events.push_back("show"); }
+
+void FakePreviewWindow::OpenCameraNow() {
+    ++openRequests;
+    if (cameraHandle < 0) cameraHandle = handleAfterOpen;
+    g_events.push_back("open camera");
+}
+
+bool FakePreviewWindow::FillFrame(const FrameDest& dest) {
+    ++fills;
+    if (frame.empty() || !FrameFits(dest, frameWidth, frameHeight)) return false;
+    WriteFrame(frame.data(), frameWidth, frameHeight, dest);
     return true;
+}
+
+void FakePreviewWindow::ClosePreview() {
+    ++g_shutdowns;
+    g_events.push_back("close");
 }
 
 uint8_t PatternByte(int row, int column, int channel) {
     return static_cast<uint8_t>(row * 31 + column * 7 + channel * 85 + 1);
 }
 
-void SetPatternFrame(CPreviewWin& window, int width, int height) {
+void SetPatternFrame(FakePreviewWindow& window, int width, int height) {
     window.frameWidth = width;
     window.frameHeight = height;
     window.frame.resize(3 * static_cast<size_t>(width) * height);

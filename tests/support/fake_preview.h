@@ -1,6 +1,6 @@
 // A stand-in for the preview window, as the TWAIN side sees it: a camera
-// handle, the stored transfer file name and one processed frame; and for the
-// camera selection dialog.
+// handle and one processed frame; and for the camera selection dialog. Both
+// reach the source through the table of windows the fixture gives it.
 #pragma once
 
 #include <windows.h>
@@ -10,26 +10,41 @@
 #include <vector>
 
 #include "camera/camera_records.h"
+#include "preview/preview_access.h"
 
-class CPreviewWin {
+class FakePreviewWindow : public PreviewPort {
 public:
-    CPreviewWin();
-    ~CPreviewWin();
-    int m_hCamera = -1;
+    FakePreviewWindow();
+    ~FakePreviewWindow() override;
+
+    int CameraHandle() const override { return cameraHandle; }
+    void CreateHidden(int templateId, HWND parent) override;
+    void ShowPreview() override;
+    void OpenCameraNow() override;
+    HWND PreviewWindowHandle() const override { return hwnd; }
+    bool FillFrame(const FrameDest& dest) override;
+    void ClosePreview() override;
+
+    int cameraHandle = -1;
     // The processed frame: bottom-up blue-green-red rows; empty means none.
     int frameWidth = 0;
     int frameHeight = 0;
     std::vector<uint8_t> frame;
     int fills = 0;
-    HWND hwnd = nullptr;  // set when the dialog is created
+    // Set when the dialog is created: a handle of its own, never the
+    // object's address, as a real window's.
+    HWND hwnd = nullptr;
     // The camera handle an early open request gives a window whose camera
     // is not open yet (-1: the request opens nothing).
     int handleAfterOpen = -1;
     int openRequests = 0;
 };
 
+// The table that opens fakes: FakePreviewWindow and the selection answer below.
+extern const SourceWindows kFakeWindows;
+
 // A frame whose every byte tells its row, column and channel.
-void SetPatternFrame(CPreviewWin& window, int width, int height);
+void SetPatternFrame(FakePreviewWindow& window, int width, int height);
 // The byte SetPatternFrame put at (row from the bottom, column, channel 0 blue .. 2 red).
 uint8_t PatternByte(int row, int column, int channel);
 
@@ -38,13 +53,14 @@ int FakePreviewShutdowns();
 void ResetFakePreview();
 
 // What happened to the preview windows since the last reset, in order:
-// "new <friendly name>", "create <template id>", "show", "open camera", "delete".
+// "new <friendly name>", "create <template id>", "show", "open camera",
+// "close", "delete".
 const std::vector<std::string>& FakePreviewEvents();
 // Fake windows alive now.
 int LiveFakePreviews();
 // The parent the last window was constructed and created with.
 HWND FakePreviewParent();
-// Makes the next NewPreviewWindow fail as if memory were short.
+// Makes the next window fail to be made, as if memory were short.
 void FailNextPreviewAllocation();
 
 // The selection dialog: answers `row` and, like a rescan, makes `list` the

@@ -12,7 +12,7 @@ void SourceFixture::SetUp() {
 #endif
     ResetFakePreview();
     camera = &InstallFakeCamera();
-    g_pSourceContext = CreateSourceContext();
+    g_pSourceContext = CreateSourceContext(&kFakeWindows);
     ASSERT_NE(g_pSourceContext, nullptr);
     memset(&app, 0, sizeof app);
     app.Id = 7;
@@ -46,8 +46,9 @@ void SourceFixture::Open() {
 void SourceFixture::Enter(TW_UINT32 state, int cameraHandle) {
     Open();
     if (state >= kStateEnabled) {
-        context().previewWin = new CPreviewWin();
-        context().previewWin->m_hCamera = cameraHandle;
+        auto* window = new FakePreviewWindow();
+        window->cameraHandle = cameraHandle;
+        context().previewWin = window;
     }
     context().state = state;
 }

@@ -33,6 +33,8 @@ protected:
     void Enter(TW_UINT32 state, int cameraHandle = 5);
 
     SourceContext& context() { return *g_pSourceContext; }
+    // The preview window of the source, which is always a fake here.
+    FakePreviewWindow& fakeWindow() { return *static_cast<FakePreviewWindow*>(context().previewWin); }
 
     TW_IDENTITY app = {};
     FakeCamera* camera = nullptr;
