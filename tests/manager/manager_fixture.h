@@ -46,4 +46,5 @@ protected:
 
     UnexpectedDialogs dialogs;  // declared first: it outlives the session
     DsmSession session;
+    ManagerChoice manager;  // wine's twain_32.dll unless a test sets another before SetUp
 };
