@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capabilities.h"
+#include "child_process.h"
 #include "dib_reading.h"
 #include "image_transfer.h"
 #include "manager_fixture.h"
@@ -19,10 +20,17 @@ namespace {
 constexpr DWORD kAnnounceTimeoutMs = 10000;
 constexpr DWORD kCameraStartMs = 10000;
 constexpr int kOpenCloseCycles = 5;
+constexpr DWORD kToolTimeoutMs = 60000;
 
 const char* DeliveryName(Delivery delivery) {
     return delivery == Delivery::Callback ? "Callback" : "MessageLoop";
 }
+
+}  // namespace
+
+void PrintTo(Delivery delivery, std::ostream* out) { *out << DeliveryName(delivery); }
+
+namespace {
 
 // The delivered file is the stand-in's pattern at the camera's default size,
 // its rows and colours in order.
@@ -202,6 +210,18 @@ TEST_P(Twaindsm, FiveOpenCloseCyclesWithATransferEach) {
         ASSERT_NO_FATAL_FAILURE(AcquireWithoutInterface(TransferMechanism::Native, "twaindsm-cycle.bmp"));
         ASSERT_TRUE(session.CloseSource()) << session.lastError();
     }
+}
+
+TEST_P(Twaindsm, TheToolAcquiresThroughTheChosenManagerAndDelivery) {
+    const std::string path = TempImagePath("twaindsm-twapp.bmp");
+    std::string command = "\"" + ToWindowsPath(VX_TWAPP_PATH) + "\" acquire --no-ui --source \"" + kOurFamily +
+                          "\" --manager \"twaindsm:" + manager.path + "\" --timeout-ms 10000 --out \"" + path + "\"";
+    if (GetParam() == Delivery::Callback) command += " --callback";
+    const ChildResult result = RunToEnd(command, kToolTimeoutMs);
+    ASSERT_TRUE(result.finished) << Describe(command, result);
+    ASSERT_EQ(result.exitCode, 0u) << Describe(command, result);
+    ExpectPatternFile(path);
+    DeleteFileA(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, Twaindsm, ::testing::Values(Delivery::MessageLoop, Delivery::Callback),
