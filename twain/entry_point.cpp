@@ -26,10 +26,10 @@ TW_UINT16 GetEntryPoint(SourceContext& context, TW_ENTRYPOINT& answer) {
 }  // namespace
 
 TW_UINT16 HandleEntryPoint(SourceContext& context, const Triplet& triplet) {
-    auto& record = *static_cast<TW_ENTRYPOINT*>(triplet.pData);
+    auto* record = static_cast<TW_ENTRYPOINT*>(triplet.pData);  // present for MSG_SET and MSG_GET
     switch (triplet.MSG) {
-        case MSG_SET: return SetEntryPoint(context, record);
-        case MSG_GET: return GetEntryPoint(context, record);
+        case MSG_SET: return SetEntryPoint(context, *record);
+        case MSG_GET: return GetEntryPoint(context, *record);
         default: return Fail(context, TWCC_BADPROTOCOL);
     }
 }

@@ -122,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ManagerEntryPoint, OtherMessagesAndMissingRecordsAreRefused) {
     TW_ENTRYPOINT record = ManagerRecord();
     for (TW_UINT16 msg : {MSG_GETCURRENT, MSG_GETDEFAULT, MSG_RESET, MSG_QUERYSUPPORT}) {
-        EXPECT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, msg, &record), TWRC_FAILURE) << msg;
-        EXPECT_EQ(Condition(), TWCC_BADPROTOCOL) << msg;
+        for (TW_ENTRYPOINT* data : {&record, static_cast<TW_ENTRYPOINT*>(nullptr)}) {
+            EXPECT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, msg, data), TWRC_FAILURE) << msg;
+            EXPECT_EQ(Condition(), TWCC_BADPROTOCOL) << msg;
+        }
     }
     for (TW_UINT16 msg : {MSG_GET, MSG_SET}) {
         EXPECT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, msg, nullptr), TWRC_FAILURE) << msg;
