@@ -52,12 +52,15 @@ SourceContext* CreateSourceContext() {
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';
     context->managerEntry = TW_ENTRYPOINT{};
+    context->applicationClosing = false;
     UseManagerAllocator(nullptr);
     return context;
 }
 
 void ShutDownPreview(SourceContext& context) {
+    context.applicationClosing = true;
     ShutDownPreviewWindow(context.previewWin);
+    context.applicationClosing = false;
     context.previewWin = nullptr;
     context.hDialogWnd = nullptr;
 }

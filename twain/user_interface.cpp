@@ -63,7 +63,9 @@ TW_UINT16 DisableSource(SourceContext& context) {
     if (context.state < kStateEnabled || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
     if (context.previewWin != nullptr) {
         // The close sequence runs inside this call: the camera is closed before the window goes.
+        context.applicationClosing = true;
         SendMessageA(PreviewWindowHandle(*context.previewWin), WM_CLOSE, 0, 0);
+        context.applicationClosing = false;
         DeletePreviewWindow(context.previewWin);
         context.previewWin = nullptr;
     }

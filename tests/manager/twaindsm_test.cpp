@@ -203,6 +203,20 @@ TEST_P(Twaindsm, CaptureInTheWindowTwiceThenClosingItAsksToClose) {
     EXPECT_TRUE(session.Disable()) << session.lastError();
 }
 
+// Disabling closes the window: the application asked for that itself, so no
+// request to close may linger in the manager for the next enabling to find.
+TEST_P(Twaindsm, ASecondEnablingInTheSameSessionCapturesAgain) {
+    dialogs.Expect([](HWND dialog) { return GetDlgItem(dialog, IDC_CAPTURE) != nullptr; });
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    for (const char* name : {"twaindsm-again-1.bmp", "twaindsm-again-2.bmp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(session.Enable(true)) << session.lastError();
+        ASSERT_NO_FATAL_FAILURE(PressCapture());
+        ASSERT_NO_FATAL_FAILURE(TransferShownImage(name));
+        ASSERT_TRUE(session.Disable()) << session.lastError();
+    }
+}
+
 TEST_P(Twaindsm, FiveOpenCloseCyclesWithATransferEach) {
     for (int cycle = 0; cycle < kOpenCloseCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle + 1));

@@ -166,6 +166,19 @@ TEST_P(EntryPointNotify, GoesThroughTheStoredEntryFromSourceToApplication) {
 
 INSTANTIATE_TEST_SUITE_P(Messages, EntryPointNotify, ::testing::Values(MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSOK));
 
+// The manager would keep the request for the application's next enabling.
+TEST_F(ManagerEntryPoint, NoRequestToCloseWhileTheApplicationClosesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(OpenThroughManager());
+    context().state = kStateEnabled;
+    context().applicationClosing = true;
+    EXPECT_EQ(NotifyDSM(MSG_CLOSEDSREQ), 0);
+    EXPECT_TRUE(g_entryCalls.empty());
+    context().applicationClosing = false;
+    EXPECT_EQ(NotifyDSM(MSG_CLOSEDSREQ), 0);
+    ASSERT_EQ(g_entryCalls.size(), 1u);
+    EXPECT_EQ(g_entryCalls[0].msg, MSG_CLOSEDSREQ);
+}
+
 TEST_F(ManagerEntryPoint, EnablingWithoutInterfaceAnnouncesThroughTheStoredEntry) {
     camera->devices.push_back(MakeDevice("Only", "VX-130C"));
     ASSERT_NO_FATAL_FAILURE(OpenThroughManager());
