@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "application_memory.h"
+
 namespace {
 
 constexpr SIZE_T kOneValueItemOffset = offsetof(TW_ONEVALUE, Item);
@@ -94,7 +96,7 @@ SIZE_T ListBlockBytes(SIZE_T headerBytes, TW_UINT32 itemSize, TW_UINT32 numItems
 TW_UINT8* BeginReply(TW_CAPABILITY& capability, TW_UINT16 kind, SIZE_T bytes) {
     capability.hContainer = nullptr;
     if (bytes == 0) return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    HGLOBAL block = AllocateApplicationBlock(bytes);
     if (block == nullptr) return nullptr;
     capability.hContainer = block;
     capability.ConType = kind;
@@ -105,7 +107,6 @@ TW_UINT8* BeginReply(TW_CAPABILITY& capability, TW_UINT16 kind, SIZE_T bytes) {
         capability.hContainer = nullptr;
         return nullptr;
     }
-    memset(data, 0, bytes);
     return data;
 }
 

@@ -1,4 +1,4 @@
-// The four capability containers: building replies in movable global memory
+// The four capability containers: building replies in global memory
 // that the application then owns, and reading the one item an application
 // sends. Values arrive here in stored form: 16- and 32-bit integers as they
 // are, TWTY_FIX32 as a float, TWTY_FRAME as four floats top, left, right,

@@ -18,6 +18,7 @@ struct Route {
 // route; MSG_PROCESSEVENT is answered by the entry point before routing.
 constexpr Route kRoutes[] = {
     {DG_CONTROL, DAT_CAPABILITY, HandleCapability},
+    {DG_CONTROL, DAT_ENTRYPOINT, HandleEntryPoint},
     {DG_CONTROL, DAT_IDENTITY, HandleIdentity},
     {DG_CONTROL, DAT_PENDINGXFERS, HandlePendingXfers},
     {DG_CONTROL, DAT_SETUPMEMXFER, HandleSetupMemXfer},
@@ -45,6 +46,7 @@ bool TripletNeedsData(const Triplet& t) {
     if (t.DG == DG_CONTROL) {
         switch (t.DAT) {
             case DAT_CAPABILITY: return true;
+            case DAT_ENTRYPOINT: return IsOneOf(t.MSG, {MSG_GET, MSG_SET});
             case DAT_IDENTITY: return IsOneOf(t.MSG, {MSG_GET, MSG_OPENDS});
             case DAT_STATUS: return t.MSG == MSG_GET;
             case DAT_PENDINGXFERS: return IsOneOf(t.MSG, {MSG_GET, MSG_ENDXFER, MSG_RESET});

@@ -16,6 +16,7 @@
 #include "triplet.h"
 
 TW_UINT16 HandleCapability(SourceContext& context, const Triplet& triplet);
+TW_UINT16 HandleEntryPoint(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandleIdentity(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandlePendingXfers(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet);
@@ -29,6 +30,10 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandlePalette8(SourceContext& context, const Triplet& triplet);
+
+// Drops what DAT_ENTRYPOINT stored: the next session may come through
+// another manager, or through one that gives none.
+void ForgetManagerEntry(SourceContext& context);
 
 // Stores the condition code and answers TWRC_FAILURE.
 inline TW_UINT16 Fail(SourceContext& context, TW_UINT16 conditionCode) {

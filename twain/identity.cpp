@@ -23,6 +23,7 @@ TW_UINT16 CloseDs(SourceContext& context) {
     if (context.previewWin != nullptr) ShutDownPreview(context);
     context.appIdentity.Id = 0;
     context.transferFile[0] = '\0';  // the next application names its own file
+    ForgetManagerEntry(context);
     context.state = kStateLoaded;
     return TWRC_SUCCESS;
 }

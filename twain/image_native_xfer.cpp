@@ -1,9 +1,11 @@
-// DG_IMAGE / DAT_IMAGENATIVEXFER: the frame as a packed bitmap in a movable
-// global block, which belongs to the application from then on.
+// DG_IMAGE / DAT_IMAGENATIVEXFER: the frame as a packed bitmap in a global
+// block (the manager's when it gave an allocator), which belongs to the
+// application from then on.
 #include <windows.h>
 
 #include <cstring>
 
+#include "caps/application_memory.h"
 #include "handlers.h"
 #include "image_request.h"
 #include "preview/dib.h"
@@ -18,7 +20,7 @@ HGLOBAL MakeBitmap(PreviewPort& window) {
     if (!GetImageSize(window.CameraHandle(), &width, &height)) return nullptr;
     const size_t imageBytes = DibImageBytes(width, height);
     if (imageBytes == 0) return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DibInfoHeader) + imageBytes);
+    HGLOBAL block = AllocateApplicationBlock(sizeof(DibInfoHeader) + imageBytes);
     if (block == nullptr) return nullptr;
     auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
     if (bytes == nullptr) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "caps/application_memory.h"
 #include "caps/capability_store.h"
 #include "preview/preview_access.h"
 
@@ -25,7 +26,9 @@ void FillSourceIdentity(TW_IDENTITY& identity) {
     CopyTwainString(identity.Version.Info, sizeof identity.Version.Info, "1.0.0.0", 33);
     identity.ProtocolMajor = 1;
     identity.ProtocolMinor = 8;
-    identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    // The protocol stays 1.8: DF_DS2 alone tells a TWAIN 2 manager to hand
+    // over its entry points, and no manager or application asks for more.
+    identity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_DS2;
     CopyTwainString(identity.Manufacturer, sizeof identity.Manufacturer, "Vexelor", 33);
     CopyTwainString(identity.ProductFamily, sizeof identity.ProductFamily, "Vexelor TWAIN Platform", 33);
     CopyTwainString(identity.ProductName, sizeof identity.ProductName, "Vexelor TWAIN Platform", 33);
@@ -49,12 +52,18 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->hParent = nullptr;
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';
+    context->managerEntry = TW_ENTRYPOINT{};
+    context->applicationClosing = false;
+    UseManagerAllocator(nullptr);
     return context;
 }
 
 void ShutDownPreview(SourceContext& context) {
     if (context.previewWin != nullptr) {
+        // The application asked for this close: the window's close sequence asks it nothing.
+        context.applicationClosing = true;
         context.previewWin->ClosePreview();
+        context.applicationClosing = false;
         context.windows->deletePreview(context.previewWin);
     }
     context.previewWin = nullptr;
@@ -63,6 +72,7 @@ void ShutDownPreview(SourceContext& context) {
 
 void DestroySourceContext(SourceContext* context) {
     if (context == nullptr) return;
+    UseManagerAllocator(nullptr);
     if (context->capabilityStore != nullptr) {
         ClearCapabilityStore(*context->capabilityStore);
         delete context->capabilityStore;

@@ -30,6 +30,12 @@ struct SourceContext {
     // The name DAT_SETUPFILEXFER last accepted while the application has the
     // source open (empty: none); the file transfer writes under it.
     char transferFile[256];
+    // What a TWAIN 2 manager handed over with DAT_ENTRYPOINT for this
+    // session; DSM_Entry null when it gave nothing (wine's twain_32.dll).
+    TW_ENTRYPOINT managerEntry;
+    // True while the source closes its window because the application asked
+    // (MSG_DISABLEDS, MSG_CLOSEDS) or the module ends.
+    bool applicationClosing;
 };
 
 extern SourceContext* g_pSourceContext;

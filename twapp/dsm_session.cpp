@@ -24,7 +24,30 @@ bool RegisterWindowClass(HINSTANCE instance) {
 
 std::string LastErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
 
+// The session whose callback the manager holds; one per process is enough
+// for a tool, and a pointer in RefCon would not survive every manager.
+DsmSession* g_callbackSession = nullptr;
+
 }  // namespace
+
+bool ParseManagerChoice(const std::string& text, ManagerChoice& choice) {
+    const std::string prefix = "twaindsm:";
+    if (text == "twain_32") {
+        choice = ManagerChoice{ManagerKind::Twain32, ""};
+    } else if (text == "twaindsm") {
+        choice = ManagerChoice{ManagerKind::Twaindsm, ""};
+    } else if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0) {
+        choice = ManagerChoice{ManagerKind::Twaindsm, text.substr(prefix.size())};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string LibraryOf(const ManagerChoice& choice) {
+    if (!choice.path.empty()) return choice.path;
+    return choice.kind == ManagerKind::Twaindsm ? "TWAINDSM.dll" : "twain_32.dll";
+}
 
 std::string Describe(const TripletFailure& failure) {
     std::string text = GroupName(failure.dg) + " / " + DataTypeName(failure.dat) + " / " + MessageName(failure.msg) +
@@ -60,17 +83,21 @@ DsmSession::~DsmSession() {
     if (enabled_) Disable();
     if (sourceOpen_) CloseSource();
     if (managerOpen_) CloseManager();
+    if (g_callbackSession == this) g_callbackSession = nullptr;
     if (window_ != nullptr) DestroyWindow(window_);
     if (library_ != nullptr) FreeLibrary(library_);
 }
 
-bool DsmSession::Load(std::string* error) {
-    library_ = LoadLibraryA("twain_32.dll");
+bool DsmSession::Load(std::string* error, const ManagerChoice& manager) {
+    const std::string library = LibraryOf(manager);
+    kind_ = manager.kind;
+    if (kind_ == ManagerKind::Twaindsm) application_.SupportedGroups |= DF_APP2;
+    library_ = LoadLibraryA(library.c_str());
     if (library_ == nullptr) {
-        SetError(LastErrorText("LoadLibraryA(\"twain_32.dll\")"));
+        SetError(LastErrorText(("LoadLibraryA(\"" + library + "\")").c_str()));
     } else {
         entry_ = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(library_, "DSM_Entry")));
-        if (entry_ == nullptr) SetError("twain_32.dll has no export DSM_Entry");
+        if (entry_ == nullptr) SetError(library + " has no export DSM_Entry");
     }
     if (entry_ != nullptr) {
         HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -144,6 +171,11 @@ TW_UINT16 DsmSession::Manager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEM
 bool DsmSession::OpenManager() {
     HWND parent = window_;
     managerOpen_ = Manager(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) == TWRC_SUCCESS;
+    if (managerOpen_ && kind_ == ManagerKind::Twaindsm) {
+        TW_ENTRYPOINT entry = {};
+        entry.Size = sizeof entry;
+        if (Manager(DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry) == TWRC_SUCCESS) managerEntry_ = entry;
+    }
     return managerOpen_;
 }
 
@@ -192,13 +224,30 @@ bool DsmSession::OpenSource(const TW_IDENTITY& source) {
     if (Manager(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &opened) != TWRC_SUCCESS) return false;
     source_ = opened;
     sourceOpen_ = true;
-    return true;
+    return delivery_ == Delivery::Callback ? RegisterCallback() : true;
+}
+
+bool DsmSession::RegisterCallback() {
+    TW_CALLBACK callback = {};
+    callback.CallBackProc = reinterpret_cast<TW_MEMREF>(&DsmSession::OnSourceMessage);
+    callback.RefCon = this;
+    g_callbackSession = this;
+    callbackRegistered_ = Source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback) == TWRC_SUCCESS;
+    return callbackRegistered_;
+}
+
+TW_UINT16 TW_CALLINGSTYLE DsmSession::OnSourceMessage(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat,
+                                                      TW_UINT16 msg, TW_MEMREF) {
+    if (g_callbackSession == nullptr || dg != DG_CONTROL || dat != DAT_NULL) return TWRC_FAILURE;
+    if (msg == MSG_XFERREADY || msg == MSG_CLOSEDSREQ) g_callbackSession->announced_ = msg;
+    return TWRC_SUCCESS;
 }
 
 bool DsmSession::CloseSource() {
     TW_IDENTITY closing = source_;
     if (Manager(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &closing) != TWRC_SUCCESS) return false;
     sourceOpen_ = false;
+    callbackRegistered_ = false;
     return true;
 }
 
@@ -232,8 +281,10 @@ bool DsmSession::PumpOne(DWORD waitMs) {
         return false;
     }
     TW_EVENT event = {&message, MSG_NULL};
-    const TW_UINT16 rc =
-        sourceOpen_ ? CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) : TWRC_NOTDSEVENT;
+    // A callback session forwards nothing: the source's window must work without it.
+    const TW_UINT16 rc = sourceOpen_ && !callbackRegistered_
+                             ? CallSource(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event)
+                             : TWRC_NOTDSEVENT;
     if (rc != TWRC_DSEVENT) {
         TranslateMessage(&message);
         DispatchMessageA(&message);

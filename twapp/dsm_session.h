@@ -1,6 +1,6 @@
-// The application side of a TWAIN session: the Data Source Manager loaded
-// from "twain_32.dll", one hidden top-level window that owns the session, and
-// at most one open source.
+// The application side of a TWAIN session: a Data Source Manager (wine's
+// "twain_32.dll" or the Working Group's "TWAINDSM.dll"), one hidden top-level
+// window that owns the session, and at most one open source.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +30,22 @@ std::string Describe(const TripletFailure& failure);
 // The identity this tool presents to the manager.
 TW_IDENTITY DefaultApplicationIdentity();
 
+// Which manager the session loads. TWAINDSM sessions present themselves as
+// TWAIN 2 applications (DF_APP2), so the manager hands them its entry points.
+enum class ManagerKind { Twain32, Twaindsm };
+struct ManagerChoice {
+    ManagerKind kind = ManagerKind::Twain32;
+    std::string path;  // the library to load; empty: "twain_32.dll" or "TWAINDSM.dll"
+};
+// "twain_32", "twaindsm" or "twaindsm:PATH"; false for anything else.
+bool ParseManagerChoice(const std::string& text, ManagerChoice& choice);
+std::string LibraryOf(const ManagerChoice& choice);
+
+// How the source's announcements reach the session: in the message loop,
+// which hands every message to the source with MSG_PROCESSEVENT, or through
+// a callback registered with DAT_CALLBACK, the loop then forwarding nothing.
+enum class Delivery { MessageLoop, Callback };
+
 class DsmSession {
 public:
     explicit DsmSession(const TW_IDENTITY& application = DefaultApplicationIdentity());
@@ -40,7 +56,9 @@ public:
     DsmSession& operator=(const DsmSession&) = delete;
 
     // Loads the manager library and creates the window; false with `error` set.
-    bool Load(std::string* error);
+    bool Load(std::string* error, const ManagerChoice& manager = {});
+    // Takes effect at the next OpenSource; the message loop by default.
+    void SetDelivery(Delivery delivery) { delivery_ = delivery; }
     // DG_CONTROL / DAT_PARENT / MSG_OPENDSM with the window (state 2 to 3).
     bool OpenManager();
     bool CloseManager();
@@ -54,7 +72,8 @@ public:
     // `name`; the manager's default source when `name` is empty.
     bool FindSource(const std::string& name, TW_IDENTITY& found);
     // MSG_OPENDS with `source` (as listed), which the manager completes with
-    // the Id it assigns; the session remembers it as the open source.
+    // the Id it assigns; the session remembers it as the open source. With
+    // callback delivery the callback is registered right after.
     bool OpenSource(const TW_IDENTITY& source);
     bool CloseSource();
 
@@ -96,6 +115,10 @@ public:
     void SetError(const std::string& error);
 
     HWND window() const { return window_; }
+    Delivery delivery() const { return delivery_; }
+    // What a TWAIN 2 manager handed over with DAT_ENTRYPOINT at MSG_OPENDSM
+    // (DSM_MemFree and the rest); all null otherwise.
+    const TW_ENTRYPOINT& managerEntry() const { return managerEntry_; }
     TW_IDENTITY& application() { return application_; }
     TW_IDENTITY& source() { return source_; }
     bool managerOpen() const { return managerOpen_; }
@@ -107,6 +130,9 @@ private:
     // through the source; false on WM_QUIT.
     bool PumpOne(DWORD waitMs);
     void RecordFailure(bool toManager, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 rc);
+    bool RegisterCallback();
+    static TW_UINT16 TW_CALLINGSTYLE OnSourceMessage(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
+                                                     TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
     TW_IDENTITY application_;
     TW_IDENTITY source_ = {};
@@ -116,6 +142,11 @@ private:
     bool managerOpen_ = false;
     bool sourceOpen_ = false;
     bool enabled_ = false;
+    ManagerKind kind_ = ManagerKind::Twain32;
+    Delivery delivery_ = Delivery::MessageLoop;
+    TW_ENTRYPOINT managerEntry_ = {};
+    bool callbackRegistered_ = false;
+    // Written by the callback, which the manager calls on this thread.
     TW_UINT16 announced_ = MSG_NULL;
     TripletFailure lastFailure_;
     std::string lastError_;

@@ -19,17 +19,17 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 const char kUsage[] =
-    "usage: twapp list\n"
-    "       twapp identity [--source NAME] [--caps]\n"
-    "       twapp caps [--source NAME]\n"
+    "usage: twapp list [--manager M]\n"
+    "       twapp identity [--source NAME] [--caps] [--manager M]\n"
+    "       twapp caps [--source NAME] [--manager M]\n"
     "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]\n"
-    "                     [--source NAME] [--timeout-ms N] [--settle-ms N]\n"
+    "                     [--source NAME] [--timeout-ms N] [--settle-ms N] [--manager M] [--callback]\n"
     "       twapp --bench N [--source NAME]\n"
     "       twapp --help\n";
 
 const char kOptions[] =
     "\n"
-    "Drives a TWAIN data source through the Data Source Manager twain_32.dll.\n"
+    "Drives a TWAIN data source through a Data Source Manager.\n"
     "\n"
     "  list             the sources the manager lists, one tab-separated line each\n"
     "  identity         opens the source and prints its identity\n"
@@ -46,6 +46,10 @@ const char kOptions[] =
     "                   source gives (default 1)\n"
     "  --timeout-ms N   how long to wait for each MSG_XFERREADY (default 60000)\n"
     "  --settle-ms N    message-loop time between announcement and transfer (default 0)\n"
+    "  --manager M      twain_32 (default: wine's twain_32.dll), twaindsm (TWAINDSM.dll)\n"
+    "                   or twaindsm:PATH (that TWAINDSM.dll)\n"
+    "  --callback       receives the source's announcements through a callback\n"
+    "                   registered with DAT_CALLBACK, and forwards no events to it\n"
     "  --bench N        measures the source's transfers, medians of N runs\n"
     "  --help, -h       this text\n"
     "\n"
@@ -56,6 +60,8 @@ struct Options {
     std::string command;
     std::string source;
     bool printCaps = false;
+    ManagerChoice manager;
+    Delivery delivery = Delivery::MessageLoop;
     AcquireOptions acquire;
 };
 
@@ -120,8 +126,13 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             options.printCaps = true;
         } else if (arg == "--no-ui" && acquire) {
             options.acquire.showUI = false;
+        } else if (arg == "--manager" && hasValue) {
+            if (!ParseManagerChoice(argv[++i], options.manager))
+                return "unknown manager (twain_32, twaindsm or twaindsm:PATH)";
+        } else if (arg == "--callback" && acquire) {
+            options.delivery = Delivery::Callback;
         } else if (!hasValue && (arg == "--source" || arg == "--out" || arg == "--mech" || arg == "--count" ||
-                                 arg == "--timeout-ms" || arg == "--settle-ms")) {
+                                 arg == "--timeout-ms" || arg == "--settle-ms" || arg == "--manager")) {
             return arg + " needs a value";
         } else {
             return "unexpected argument " + arg;
@@ -226,8 +237,9 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
 
     DsmSession session;
+    session.SetDelivery(options.delivery);
     std::string error;
-    if (!session.Load(&error)) return Failed("loading the Data Source Manager", error);
+    if (!session.Load(&error, options.manager)) return Failed("loading the Data Source Manager", error);
     if (!session.OpenManager()) return Failed("opening the Data Source Manager", session.lastError());
     if (options.command == "list") return ListCommand(session);
     if (options.command == "identity") return IdentityCommand(session, options);

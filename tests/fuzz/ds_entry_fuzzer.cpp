@@ -49,7 +49,7 @@ constexpr TW_UINT16 kDataTypes[] = {
     DAT_PENDINGXFERS, DAT_SETUPMEMXFER,    DAT_SETUPFILEXFER, DAT_STATUS,       DAT_USERINTERFACE,
     DAT_XFERGROUP,    DAT_IMAGEINFO,       DAT_IMAGELAYOUT,   DAT_IMAGEMEMXFER, DAT_IMAGENATIVEXFER,
     DAT_IMAGEFILEXFER, DAT_CIECOLOR,       DAT_GRAYRESPONSE,  DAT_RGBRESPONSE,  DAT_JPEGCOMPRESSION,
-    DAT_PALETTE8,     0x0010 /* callback */, 0x0403 /* entry point */,
+    DAT_PALETTE8,     DAT_CALLBACK,        DAT_ENTRYPOINT,
 };
 constexpr TW_UINT16 kMessages[] = {
     MSG_NULL,     MSG_GET,       MSG_GETCURRENT, MSG_GETDEFAULT,    MSG_GETFIRST,      MSG_GETNEXT,
@@ -94,6 +94,9 @@ TW_UINT16 TW_CALLINGSTYLE RecordingManager(TW_IDENTITY* origin, TW_IDENTITY* des
 
 FARPROC ManagerEntry() { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(RecordingManager)); }
 
+// A TWAIN 2 manager's allocator, as the Windows manager's: zeroed fixed global memory.
+TW_HANDLE TW_CALLINGSTYLE ManagerAllocate(TW_UINT32 bytes) { return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes); }
+
 // The size of the record that the triplet's data pointer designates.
 size_t RecordSize(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
     if (msg == MSG_PROCESSEVENT) return sizeof(TW_EVENT);
@@ -109,6 +112,7 @@ size_t RecordSize(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
             case DAT_STATUS: return sizeof(TW_STATUS);
             case DAT_USERINTERFACE: return sizeof(TW_USERINTERFACE);
             case DAT_XFERGROUP: return sizeof(TW_UINT32);
+            case DAT_ENTRYPOINT: return sizeof(TW_ENTRYPOINT);
             default: return 0;
         }
     }
@@ -350,6 +354,13 @@ private:
                     capability->hContainer = extras.sentContainer;
                     break;
             }
+        } else if (dg == DG_CONTROL && dat == DAT_ENTRYPOINT) {
+            // The size is the input's; the functions are the stand-in manager's or none,
+            // as a manager would hand over.
+            auto* entry = reinterpret_cast<TW_ENTRYPOINT*>(data);
+            entry->DSM_Entry = (choice & 0x08) ? reinterpret_cast<TW_MEMREF>(&RecordingManager) : nullptr;
+            entry->DSM_MemAllocate = (choice & 0x10) ? reinterpret_cast<TW_MEMREF>(&ManagerAllocate) : nullptr;
+            entry->DSM_MemFree = entry->DSM_MemLock = entry->DSM_MemUnlock = nullptr;
         } else if (dg == DG_CONTROL && dat == DAT_SETUPFILEXFER) {
             FileNameFromInput(in_, reinterpret_cast<TW_SETUPFILEXFER*>(data)->FileName);
         } else if (dg == DG_IMAGE && dat == DAT_IMAGEMEMXFER) {

@@ -52,7 +52,7 @@ void ExpectNoUnexpectedDialogs(UnexpectedDialogs& dialogs) {
 void ManagerTest::SetUp() {
     WriteDefaultInstall();
     std::string error;
-    ASSERT_TRUE(session.Load(&error)) << error;
+    ASSERT_TRUE(session.Load(&error, manager)) << error;
     ASSERT_TRUE(session.OpenManager()) << session.lastError();
 }
 

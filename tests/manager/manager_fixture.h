@@ -1,5 +1,6 @@
-// Sessions with wine's own Data Source Manager, which finds the built source
-// installed in the prefix as sane.ds (manager_prefix_setup).
+// Sessions with a Data Source Manager, which finds the built source installed
+// in the prefix: wine's own as sane.ds (manager_prefix_setup), or the Working
+// Group's TWAINDSM.dll in the Vexelor folder (manager_twaindsm_setup).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,4 +47,5 @@ protected:
 
     UnexpectedDialogs dialogs;  // declared first: it outlives the session
     DsmSession session;
+    ManagerChoice manager;  // wine's twain_32.dll unless a test sets another before SetUp
 };

@@ -24,7 +24,7 @@ TEST_F(Identity, ReportsTheSourcesOwnRecordWithoutCamera) {
     EXPECT_STREQ(id.Version.Info, "1.0.0.0");
     EXPECT_EQ(V(id.ProtocolMajor), 1);
     EXPECT_EQ(V(id.ProtocolMinor), 8);
-    EXPECT_EQ(V(id.SupportedGroups), DG_CONTROL | DG_IMAGE);
+    EXPECT_EQ(V(id.SupportedGroups), DG_CONTROL | DG_IMAGE | DF_DS2);
     EXPECT_STREQ(id.Manufacturer, "Vexelor");
     EXPECT_STREQ(id.ProductFamily, "Vexelor TWAIN Platform");
     EXPECT_STREQ(id.ProductName, "Vexelor TWAIN Platform");

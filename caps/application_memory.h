@@ -1,0 +1,16 @@
+// Blocks the source hands to the application (capability containers, the
+// native transfer's bitmap). A TWAIN 2 manager gives the source its own
+// allocator, and the application may free such a block with the manager's
+// DSM_MemFree or with GlobalFree.
+#pragma once
+
+#include <windows.h>
+
+#include "twain/twain_types.h"
+
+// The manager's allocator for later blocks; null returns to GlobalAlloc.
+void UseManagerAllocator(DSM_MEMALLOCATE allocate);
+
+// A zeroed block of `bytes` that GlobalLock opens: the manager's when it gave
+// an allocator, otherwise movable global memory. Null when memory is short.
+HGLOBAL AllocateApplicationBlock(SIZE_T bytes);
