@@ -174,8 +174,10 @@ void CPreviewWin::OnCancel() {
 void CPreviewWin::RunCloseSequence() {
     ShowWindow(SW_HIDE);
     if (m_hCamera > 0) {
-        CameraStop(m_hCamera);
+        // Asked to end before the camera stops: a stopped camera answers every
+        // wait at once, and a loop not yet told would spin on those answers.
         m_bStopThread.store(1);
+        CameraStop(m_hCamera);
         WaitForCaptureThread();
         CameraUnInit(m_hCamera);
         m_hCamera = -1;
