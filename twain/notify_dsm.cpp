@@ -26,10 +26,6 @@ HMODULE ReachManager(bool* loadedHere) {
 // over: a 64-bit system has no twain_32.dll, and the 32-bit manager's
 // redirection of that name does not take effect everywhere.
 void NotifyThroughEntryPoint(SourceContext& context, TW_UINT16 message) {
-    // Such a manager keeps a message for the application's next
-    // MSG_PROCESSEVENT: a request to close a window the application is
-    // closing itself would reach it at its next enabling instead.
-    if (message == MSG_CLOSEDSREQ && context.applicationClosing) return;
     auto entry = reinterpret_cast<DSMENTRYPROC>(context.managerEntry.DSM_Entry);
     if (message == MSG_XFERREADY) context.state = kStateXferReady;
     entry(&context.sourceIdentity, &context.appIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
@@ -40,6 +36,10 @@ void NotifyThroughEntryPoint(SourceContext& context, TW_UINT16 message) {
 int NotifyDSM(TW_UINT16 message) {
     SourceContext* context = g_pSourceContext;
     if (context == nullptr) return 1;
+    // Managers keep a message for the application's next MSG_PROCESSEVENT: a
+    // request to close a window the application is closing itself would
+    // reach it at its next enabling, before that one's MSG_XFERREADY.
+    if (message == MSG_CLOSEDSREQ && context->applicationClosing) return 0;
     if (context->managerEntry.DSM_Entry != nullptr) {
         NotifyThroughEntryPoint(*context, message);
         return 0;

@@ -161,7 +161,8 @@ TEST_F(Enabling, DisableInTheMiddleOfATransferReturnsToStateFour) {
     session.ClearNotifications();
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
     EXPECT_EQ(FindPreviewWindow(), nullptr);
-    EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    // The application closed the window itself: nothing asks it to.
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 0);
     EXPECT_EQ(session.CameraCallCount("CameraUnInit"), 1);
     EXPECT_TRUE(InStateFour());
 }

@@ -50,6 +50,19 @@ TEST_F(Notify, TheResidentManagerIsUsedWithoutLoadingIt) {
     EXPECT_EQ(host::ManagerLoadCount(), 0);
 }
 
+// A close the application asked for itself asks it nothing: the manager
+// would hand that request to the application's next enabling.
+TEST_F(Notify, NoRequestToCloseWhileTheApplicationClosesTheWindow) {
+    InstallRecordingManager(true);
+    Enter(kStateEnabled);
+    context().applicationClosing = true;
+    EXPECT_EQ(NotifyDSM(MSG_CLOSEDSREQ), 0);
+    EXPECT_TRUE(ManagerCalls().empty());
+    context().applicationClosing = false;
+    EXPECT_EQ(NotifyDSM(MSG_CLOSEDSREQ), 0);
+    EXPECT_EQ(ManagerCalls().size(), 1u);
+}
+
 TEST_F(Notify, AManagerNotYetInTheProcessIsLoadedAndReleased) {
     InstallRecordingManager(false);
     Enter(kStateEnabled);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "resources/resource_ids.h"
+#include "stand_in.h"
 #include "wine_env.h"
 
 const TW_IDENTITY* FindOurs(const std::vector<TW_IDENTITY>& sources) {
@@ -57,6 +59,19 @@ void ManagerTest::SetUp() {
 }
 
 void ManagerTest::TearDown() { ExpectNoUnexpectedDialogs(dialogs); }
+
+void ManagerTest::PressCapture() {
+    constexpr DWORD kCameraStartMs = 10000;
+    constexpr DWORD kAnnounceTimeoutMs = 10000;
+    HWND button = nullptr;
+    ASSERT_TRUE(session.PumpMessages(kCameraStartMs, [&] {
+        HWND preview = FindPreviewWindow();
+        button = preview != nullptr ? GetDlgItem(preview, IDC_CAPTURE) : nullptr;
+        return button != nullptr && IsWindowEnabled(button) && StandInCalls("CameraDisplayRGB24") > 0;
+    })) << "the preview window shows no frames with an enabled Capture button";
+    SendMessageA(button, BM_CLICK, 0, 0);
+    ASSERT_EQ(session.WaitForSourceMessage(kAnnounceTimeoutMs), MSG_XFERREADY);
+}
 
 void ManagerTest::OpenOurSource() {
     std::vector<TW_IDENTITY> sources;

@@ -44,6 +44,9 @@ protected:
     void TearDown() override;
     // Lists the sources and opens ours as listed (state 4).
     void OpenOurSource();
+    // The shown window's Capture button clicked once the camera shows
+    // frames; the first message back through the manager is the announcement.
+    void PressCapture();
 
     UnexpectedDialogs dialogs;  // declared first: it outlives the session
     DsmSession session;

@@ -2,6 +2,7 @@
 // received through wine's own Data Source Manager.
 #include "image_transfer.h"
 #include "manager_fixture.h"
+#include "resources/resource_ids.h"
 #include "stand_in.h"
 
 namespace {
@@ -76,6 +77,36 @@ TEST_F(ManagerSession, DisablingDuringTransferReturnsToOpen) {
     EXPECT_EQ(session.SourceCondition(), TWCC_SEQERROR);
     EXPECT_TRUE(session.Enable(false)) << session.lastError();
 }
+
+// The application disables the source itself: no request to close is left
+// with the manager, so the first message of the next acquisition in the same
+// session is that acquisition's announcement, with the window shown or not.
+class SecondAcquisition : public ManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondAcquisition, FirstHearsItsOwnAnnouncement) {
+    const bool showUI = GetParam();
+    if (showUI) dialogs.Expect([](HWND dialog) { return GetDlgItem(dialog, IDC_CAPTURE) != nullptr; });
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    for (int acquisition = 1; acquisition <= 2; ++acquisition) {
+        SCOPED_TRACE("acquisition " + std::to_string(acquisition));
+        ASSERT_TRUE(session.Enable(showUI)) << session.lastError();
+        if (showUI)
+            ASSERT_NO_FATAL_FAILURE(PressCapture());
+        else
+            ASSERT_EQ(session.WaitForSourceMessage(kAnnounceTimeoutMs), MSG_XFERREADY);
+        std::string error;
+        const std::string path = TempImagePath("manager-second.bmp");
+        ASSERT_TRUE(TransferNative(session, path, &error)) << error;
+        ASSERT_TRUE(EndTransfer(session, &error)) << error;
+        DeleteFileA(path.c_str());
+        ASSERT_TRUE(session.Disable()) << session.lastError();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interface, SecondAcquisition, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Shown" : "Hidden");
+                         });
 
 // A whole acquisition as the tool runs it, per transfer mechanism.
 class ManagerAcquisition : public ManagerTest, public ::testing::WithParamInterface<TransferMechanism> {};

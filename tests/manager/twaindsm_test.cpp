@@ -81,19 +81,6 @@ protected:
         DeleteFileA(options.outPath.c_str());
     }
 
-    // The shown window's Capture button clicked once the camera shows frames;
-    // the announcement comes back through the manager.
-    void PressCapture() {
-        HWND button = nullptr;
-        ASSERT_TRUE(session.PumpMessages(kCameraStartMs, [&] {
-            HWND preview = FindPreviewWindow();
-            button = preview != nullptr ? GetDlgItem(preview, IDC_CAPTURE) : nullptr;
-            return button != nullptr && IsWindowEnabled(button) && StandInCalls("CameraDisplayRGB24") > 0;
-        })) << "the preview window shows no frames with an enabled Capture button";
-        SendMessageA(button, BM_CLICK, 0, 0);
-        ASSERT_EQ(session.WaitForSourceMessage(kAnnounceTimeoutMs), MSG_XFERREADY);
-    }
-
     void TransferShownImage(const char* name) {
         const std::string path = TempImagePath(name);
         std::string error;

@@ -36,7 +36,7 @@ TEST(CaptureStall, TheWindowOutlivesACaptureThreadThatIsStillInTheLibrary) {
     EXPECT_GE(unInit() - asked, 1900u);
     EXPECT_LT(static_cast<LONG>(unInit() - lastReturn()), 0);
     EXPECT_EQ(entered(), 1) << "the thread ended after the stop request";
-    EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 0);
     session.Unload();
 }
 

@@ -1,5 +1,6 @@
 // The preview window under wine: opening the camera, live frames and the
 // status line, the close sequence and the capture command.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,10 +47,17 @@ TEST_F(PreviewWindow, OpensTheCameraInTheLibrarysOrderAndClosesItOnDisable) {
     const Names calls = session.CameraCallNames();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(Names(calls.end() - 2, calls.end()), (Names{"CameraStop", "CameraUnInit"}));
+    // The loop was told to end before the camera stopped: it does not go on
+    // asking a stopped camera, which answers at once, for frames.
+    const Names withFrames = session.CameraCallNames(true);
+    const auto stop = std::find(withFrames.rbegin(), withFrames.rend(), "CameraStop");
+    ASSERT_NE(stop, withFrames.rend());
+    EXPECT_LE(std::count(withFrames.rbegin(), stop, "CameraGetImageBuffer"), 1);
     EXPECT_EQ(session.CameraCallCount("CameraStop"), 1);
     EXPECT_EQ(session.CameraCallCount("CameraUnInit"), 1);
     EXPECT_NE(session.CameraCalls().find("CameraUnInit(1) = 0"), std::string::npos);
-    EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    // Disabled by the application: the close sequence asks it nothing.
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 0);
     EXPECT_EQ(FindPreviewWindow(), nullptr);
 }
 
@@ -257,13 +265,13 @@ TEST_F(PreviewRates, ASecondWindowCountsItsDisplayedFramesFromZero) {
     EXPECT_GE(Status().displayFps, 0.0f);
 }
 
-TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndStillAsksToClose) {
+TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndAsksNothing) {
     ShowPreview();
     session.simcam.clearCallLog();
     session.ClearNotifications();
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
     EXPECT_EQ(session.CameraCalls(true), "");
-    EXPECT_GE(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 0);
     PumpFor(200);
     EXPECT_EQ(session.CameraCalls(true), "");
 }

@@ -188,7 +188,7 @@ void CaptureThreadHangs(FaultRun& run) {
     EXPECT_GE(took, 1900u) << "the close did not wait for the capture thread";
     EXPECT_LT(took, 8000u);
     EXPECT_EQ(run.session.CameraCallCount("CameraUnInit"), 1);
-    EXPECT_GE(run.session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    EXPECT_EQ(run.session.NotificationCount(MSG_CLOSEDSREQ), 0);
 }
 
 struct FaultCase {
