@@ -59,6 +59,7 @@ struct SettingsState {
     int pageOfTab[kSettingsPageCount] = {};
     int tabOfPage[kSettingsPageCount] = {};
     int tabCount = 0;
+    HHOOK ownerWatch = nullptr;
     bool* adopted = nullptr;  // set when the window takes the state over
 };
 
@@ -66,6 +67,7 @@ struct CreateRequest {
     HWND owner;
     const char* title;
     const SettingsContent* content;
+    DWORD watchedThread;  // the owner's, when the window lives on another thread
 };
 
 DWORD g_uiThread = 0;
@@ -145,7 +147,7 @@ void BuildPage(SettingsState* state, int page, HWND panel) {
     switch (page) {
         case 0: BuildSliders(state, page, panel); break;
         case 1:
-            AddControl(panel, "STATIC", "White balance, gain of each colour:", 0, 10, 10, 300, 16, -1);
+            AddControl(panel, "STATIC", "White balance, the gain of each color:", 0, 10, 10, 300, 16, -1);
             BuildSliders(state, page, panel);
             break;
         case 2: AddControl(panel, "STATIC", "Look-up table: linear (gamma 1.0)", 0, 10, 10, 300, 20, -1); break;
@@ -289,6 +291,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case kDestroyMessage: DestroyWindow(window); return 0;
         case WM_DESTROY: ForgetSettingsWindow(state->content.handle, window); return 0;
         case WM_NCDESTROY:
+            if (state->ownerWatch != nullptr) UnhookWindowsHookEx(state->ownerWatch);
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
             delete state;
             return DefWindowProcA(window, message, wParam, lParam);
@@ -314,7 +317,7 @@ BOOL CALLBACK FindOwned(HWND window, LPARAM lParam) {
 }
 
 // The system destroys owned windows with their owner only on the owner's own
-// thread; a settings window lives on another, so it follows its owner here,
+// thread; a settings window on the library's thread follows its owner here,
 // on the owner's thread, before the owner goes.
 LRESULT CALLBACK WatchOwner(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_DESTROYWND) {
@@ -341,6 +344,8 @@ HWND BuildSettingsWindow(const CreateRequest& request) {
                                   nullptr, LibraryModule(), state);
     // A window that failed after taking the state over has freed it on its destruction.
     if (window == nullptr && !adopted) delete state;
+    if (window != nullptr && request.watchedThread != 0)
+        state->ownerWatch = SetWindowsHookExA(WH_CBT, WatchOwner, LibraryModule(), request.watchedThread);
     return window;
 }
 
@@ -412,14 +417,15 @@ BOOL CALLBACK StartInterfaceThread(PINIT_ONCE, PVOID, PVOID*) {
 }  // namespace
 
 HWND CreateSettingsWindow(HWND owner, const char* title, const SettingsContent& content) {
+    CreateRequest request = {owner, title, &content, 0};
+    DWORD ownerProcess = 0;
+    const DWORD ownerThread = owner != nullptr ? GetWindowThreadProcessId(owner, &ownerProcess) : 0;
+    // The loop that serves the owner serves its settings window as well, and
+    // the system treats the pair as one: destroyed together, disabled
+    // together by a modal dialog.
+    if (ownerThread == GetCurrentThreadId()) return RegisterClasses() ? BuildSettingsWindow(request) : nullptr;
     if (!InitOnceExecuteOnce(&g_uiStart, StartInterfaceThread, nullptr, nullptr)) return nullptr;
-    // Set by the owner's thread itself, the watch sees the owner's very next
-    // destruction. It stays for the thread's life: it is cheap, and the
-    // thread may own the next camera's window too.
-    static thread_local bool watching = false;
-    if (!watching && owner != nullptr && GetWindowThreadProcessId(owner, nullptr) == GetCurrentThreadId())
-        watching = SetWindowsHookExA(WH_CBT, WatchOwner, LibraryModule(), GetCurrentThreadId()) != nullptr;
-    CreateRequest request = {owner, title, &content};
+    request.watchedThread = ownerProcess == GetCurrentProcessId() ? ownerThread : 0;
     return reinterpret_cast<HWND>(SendMessageA(g_host, kCreateMessage, 0, reinterpret_cast<LPARAM>(&request)));
 }
 
@@ -431,8 +437,12 @@ void ShowSettingsWindow(HWND window, bool show) { SendMessageA(window, kShowMess
 
 void DestroySettingsWindow(HWND window) {
     if (!IsWindow(window)) return;
-    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (thread == GetCurrentThreadId())
         DestroyWindow(window);
-    else
+    else if (thread == g_uiThread)
         SendMessageA(window, kDestroyMessage, 0, 0);
+    else
+        // The caller's thread may be waiting for this one.
+        PostMessageA(window, kDestroyMessage, 0, 0);
 }

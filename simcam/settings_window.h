@@ -1,8 +1,9 @@
 // The camera's settings window: a tab per settings page, owned by the window
-// it is given. Every settings window lives on the library's own interface
-// thread, which pumps its messages: the window paints and answers the user
-// whatever the calling program's thread does meanwhile (a console program
-// waiting for frames, a loop that only serves its own windows).
+// it is given. A window whose owner belongs to the calling thread lives on
+// that thread, whose message loop serves the owner; any other (no owner, or
+// one of another thread) lives on the library's own interface thread, which
+// pumps its messages, so that it paints and answers the user whatever the
+// calling thread does meanwhile (a console program that waits for frames).
 //
 // Pages, by index: 0 exposure, 1 colour, 2 look-up table, 3 transform,
 // 4 video, 5 resolution, 6 IO, 7 trigger, 8 overlay. Working controls: the
@@ -36,5 +37,6 @@ HWND CreateSettingsWindow(HWND owner, const char* title, const SettingsContent& 
 // Shows page `page`; false when the window does not have it.
 bool SelectSettingsPage(HWND window, int page);
 void ShowSettingsWindow(HWND window, bool show);
-// Destroys the window before it returns.
+// Destroys the window before it returns, or (on a thread that is neither the
+// caller's nor the library's) asks its thread to.
 void DestroySettingsWindow(HWND window);

@@ -4,9 +4,11 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "simcam_fixture.h"
 #include "window_driver.h"
@@ -32,10 +34,11 @@ protected:
     }
 
     // Opens the first camera and builds its settings window as the preview window does.
-    HWND OpenWithSettings(uint32_t mask = kSourceMask) {
+    HWND OpenWithSettings(uint32_t mask = kSourceMask) { return OpenWithSettingsOwnedBy(owner, mask); }
+    HWND OpenWithSettingsOwnedBy(HWND settingsOwner, uint32_t mask = kSourceMask) {
         handle = OpenAndPlay();
         char title[] = "[Test camera A]Camera settings";
-        EXPECT_EQ(0, CameraCreateSettingPage(handle, owner, title, nullptr, nullptr, mask));
+        EXPECT_EQ(0, CameraCreateSettingPage(handle, settingsOwner, title, nullptr, nullptr, mask));
         HWND window = FindWindowA(nullptr, title);
         EXPECT_NE(nullptr, window);
         return window;
@@ -204,17 +207,62 @@ bool FullyPainted(HWND window) {
     return true;
 }
 
-TEST_F(SettingsWindowTest, ShownWindowPaintsWhileTheCallerPumpsNoMessages) {
-    HWND settings = OpenWithSettings();
-    ASSERT_NE(nullptr, settings);
-    for (int page : {0, 5, 8}) {
-        ASSERT_EQ(0, CameraSetActiveSettingSubPage(handle, page));
-        ASSERT_EQ(0, CameraShowSettingPage(handle, 1));
-        EXPECT_TRUE(WaitWithoutPumping([&] { return FullyPainted(settings); }, 5000)) << "page " << page;
-        // A control changed while the caller waits is painted again as well.
-        InvalidateRect(SettingsPanel(settings, page), nullptr, TRUE);
-        EXPECT_TRUE(WaitWithoutPumping([&] { return FullyPainted(settings); }, 5000)) << "page " << page;
+// A window of its own on a thread of its own, serving its messages until the window goes.
+class OwnerThread {
+public:
+    OwnerThread() {
+        m_thread = std::thread([this] {
+            HWND window = CreateWindowExA(0, "STATIC", "Other owner", WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, nullptr,
+                                          nullptr, nullptr, nullptr);
+            m_window.store(window);
+            MSG message;
+            while (IsWindow(window) && GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        });
+        WaitWithoutPumping([&] { return m_window.load() != nullptr; }, 5000);
     }
+    ~OwnerThread() {
+        Close();
+        m_thread.join();
+    }
+    HWND window() const { return m_window.load(); }
+    void Close() { PostMessageA(m_window.load(), WM_CLOSE, 0, 0); }
+
+private:
+    std::atomic<HWND> m_window{nullptr};
+    std::thread m_thread;
+};
+
+// A program whose thread waits for frames and dispatches no messages: the
+// window it made without an owner, or with an owner that another thread
+// serves, is painted all the same.
+TEST_F(SettingsWindowTest, ShownWindowPaintsWhileTheCallerPumpsNoMessages) {
+    OwnerThread other;
+    ASSERT_NE(nullptr, other.window());
+    for (HWND settingsOwner : {static_cast<HWND>(nullptr), other.window()}) {
+        HWND settings = OpenWithSettingsOwnedBy(settingsOwner);
+        ASSERT_NE(nullptr, settings);
+        for (int page : {0, 5, 8}) {
+            ASSERT_EQ(0, CameraSetActiveSettingSubPage(handle, page));
+            ASSERT_EQ(0, CameraShowSettingPage(handle, 1));
+            EXPECT_TRUE(WaitWithoutPumping([&] { return FullyPainted(settings); }, 5000)) << "page " << page;
+            // Painted again when something asks for it.
+            InvalidateRect(SettingsPanel(settings, page), nullptr, TRUE);
+            EXPECT_TRUE(WaitWithoutPumping([&] { return FullyPainted(settings); }, 5000)) << "page " << page;
+        }
+        EXPECT_EQ(0, CameraUnInit(handle));
+        EXPECT_FALSE(IsWindow(settings));
+    }
+}
+
+TEST_F(SettingsWindowTest, WindowGoesWithAnOwnerOfAnotherThread) {
+    OwnerThread other;
+    ASSERT_NE(nullptr, other.window());
+    HWND settings = OpenWithSettingsOwnedBy(other.window());
+    ASSERT_NE(nullptr, settings);
+    EXPECT_EQ(other.window(), GetWindow(settings, GW_OWNER));
+    other.Close();
+    EXPECT_TRUE(WaitWithoutPumping([&] { return !IsWindow(settings); }, 5000));
+    EXPECT_EQ(SIMCAM_STATUS_NO_SETTINGS, CameraSetActiveSettingSubPage(handle, 5));
 }
 
 struct SliderStep {
