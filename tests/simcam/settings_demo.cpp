@@ -1,15 +1,27 @@
 // Shows one page of the simulated camera's settings window (the page index
-// is the first argument), for screenshots. Once the page is on screen it
-// prints the window rectangle ("x y width height") and a line "ready"; it
-// closes the camera when the file named by the second argument appears, or
-// after a minute.
+// is the first argument), for screenshots, as a program that calls the
+// library alone does: no window of its own, and no message loop. Once the
+// page is on screen it prints the window rectangle ("x y width height") and a
+// line "ready"; it closes the camera when the file named by the second
+// argument appears, or after a minute.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "camera/camera_ops.h"
-#include "window_driver.h"
+
+namespace {
+
+// Waits without dispatching a message: the library's window serves itself.
+template <typename Done>
+bool Wait(Done done, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (!done() && GetTickCount() - start < timeoutMs) Sleep(20);
+    return done();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const int page = argc > 1 ? atoi(argv[1]) : 0;
@@ -31,24 +43,20 @@ int main(int argc, char** argv) {
     }
     CameraPlay(handle);
     char title[] = "[Vexelor VX-1280C]Camera settings";
-    // The owner stays hidden: the preview window's place is not what is shown.
-    HWND owner = CreateWindowExA(0, "STATIC", "Owner", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200, nullptr, nullptr,
-                                 nullptr, nullptr);
-    if (CameraCreateSettingPage(handle, owner, title, nullptr, nullptr, 0xFFFFFF7F) != 0 ||
+    if (CameraCreateSettingPage(handle, nullptr, title, nullptr, nullptr, 0xFFFFFF7F) != 0 ||
         CameraSetActiveSettingSubPage(handle, page) != 0 || CameraShowSettingPage(handle, 1) != 0) {
         fprintf(stderr, "page %d could not be shown\n", page);
         return 1;
     }
     HWND settings = FindWindowA(nullptr, title);
-    PumpUntil([&] { return IsWindowVisible(settings) != FALSE; }, 5000);
+    Wait([&] { return settings != nullptr && !GetUpdateRect(settings, nullptr, FALSE); }, 5000);
     // Give the X server the time to show what was painted.
-    PumpUntil([] { return false; }, 700);
+    Sleep(700);
     RECT rect = {};
     GetWindowRect(settings, &rect);
     printf("%ld %ld %ld %ld\nready\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     fflush(stdout);
-    PumpUntil([&] { return doneFile != nullptr && GetFileAttributesA(doneFile) != INVALID_FILE_ATTRIBUTES; }, 60000);
+    Wait([&] { return doneFile != nullptr && GetFileAttributesA(doneFile) != INVALID_FILE_ATTRIBUTES; }, 60000);
     CameraUnInit(handle);
-    DestroyWindow(owner);
     return 0;
 }
