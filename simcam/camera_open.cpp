@@ -101,7 +101,8 @@ int OpenCamera(SimCamera* camera, int* handle) {
     }
     camera->openMarker = marker;
     camera->resolution = camera->config.defaultResolution;
-    camera->exposure = camera->config.exposure;
+    camera->sensor = SensorLevels{};
+    camera->sensor.exposure = camera->config.exposure;
     camera->crossLine = camera->config.crossLine;
     camera->stopped = false;
     camera->produced = camera->delivered = camera->lost = 0;

@@ -37,6 +37,37 @@ void ShrinkToDisplay(const uint8_t* bgr, int width, int height, uint8_t* out, in
     }
 }
 
+// Where the frame goes in the display area: as large as fits with the
+// frame's own proportions, centred, the rest left to bars.
+struct Placement {
+    int x, y, width, height;
+};
+
+Placement FitInto(int width, int height, int areaWidth, int areaHeight) {
+    Placement place = {0, 0, areaWidth, areaHeight};
+    const int64_t wide = static_cast<int64_t>(width) * areaHeight, tall = static_cast<int64_t>(height) * areaWidth;
+    if (wide > tall)
+        place.height = static_cast<int>((2 * tall / width + 1) / 2);
+    else if (wide < tall)
+        place.width = static_cast<int>((2 * wide / height + 1) / 2);
+    if (place.width < 1) place.width = 1;
+    if (place.height < 1) place.height = 1;
+    place.x = (areaWidth - place.width) / 2;
+    place.y = (areaHeight - place.height) / 2;
+    return place;
+}
+
+// The parts of the display area beside or below the frame.
+void PaintBars(HDC dc, const Placement& place, int areaWidth, int areaHeight) {
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RECT bars[4] = {{0, 0, areaWidth, place.y},
+                    {0, place.y + place.height, areaWidth, areaHeight},
+                    {0, place.y, place.x, place.y + place.height},
+                    {place.x + place.width, place.y, areaWidth, place.y + place.height}};
+    for (const RECT& bar : bars)
+        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+}
+
 void PutPixel(uint8_t* p) {
     p[0] = test_pattern::kCrossLineColour.b;
     p[1] = test_pattern::kCrossLineColour.g;
@@ -78,13 +109,15 @@ int PaintFrame(int handle, const uint8_t* bgr, const FrameHead* head) {
     SimCamera* camera = LockCamera(handle);
     if (camera == nullptr) return SIMCAM_STATUS_INVALID_HANDLE;
     HWND window = camera->displayWindow;
-    int targetWidth = camera->displayWidth, targetHeight = camera->displayHeight;
+    const int areaWidth = camera->displayWidth, areaHeight = camera->displayHeight;
     UnlockCamera(camera);
     if (!ReasonableSize(head)) return SIMCAM_STATUS_INVALID_ARGUMENT;
     if (window == nullptr || !IsWindow(window)) return SIMCAM_STATUS_FAILED;
-    if (targetWidth == 0 || targetHeight == 0) return 0;
+    if (areaWidth == 0 || areaHeight == 0) return 0;
 
     const int width = head->width, height = head->height;
+    const Placement place = FitInto(width, height, areaWidth, areaHeight);
+    const int targetWidth = place.width, targetHeight = place.height;
     const size_t packed = static_cast<size_t>(width) * 3;
     const size_t padded = (packed + 3) & ~static_cast<size_t>(3);
     // The paint memory lives as long as the process; the lock keeps two
@@ -124,8 +157,9 @@ int PaintFrame(int handle, const uint8_t* bgr, const FrameHead* head) {
             result = SIMCAM_STATUS_FAILED;
         } else {
             SetStretchBltMode(dc, COLORONCOLOR);
-            if (StretchDIBits(dc, 0, 0, targetWidth, targetHeight, 0, 0, paintWidth, paintHeight, bits, &info,
-                              DIB_RGB_COLORS, SRCCOPY) == 0)
+            PaintBars(dc, place, areaWidth, areaHeight);
+            if (StretchDIBits(dc, place.x, place.y, targetWidth, targetHeight, 0, 0, paintWidth, paintHeight, bits,
+                              &info, DIB_RGB_COLORS, SRCCOPY) == 0)
                 result = SIMCAM_STATUS_FAILED;
             ReleaseDC(window, dc);
         }

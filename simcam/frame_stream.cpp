@@ -63,11 +63,11 @@ void ProduceFrame(SimCamera* camera, int handle) {
         return;
     }
     FrameSize size = CurrentFrameSize(*camera);
-    int exposure = camera->exposure;
+    const SensorLevels sensor = camera->sensor;
     slot->state = SlotState::Filling;
     ReleaseSRWLockExclusive(&camera->lock);
 
-    bool painted = PaintRawFrame(&camera->painter, slot->data, size.width, size.height, sequence, exposure);
+    bool painted = PaintRawFrame(&camera->painter, slot->data, size.width, size.height, sequence, sensor);
 
     AcquireSRWLockExclusive(&camera->lock);
     if (camera->handle == handle && slot->state == SlotState::Filling) {
@@ -256,10 +256,21 @@ void SetCameraResolution(int handle, int resolution) {
     UnlockCamera(camera);
 }
 
-void SetCameraExposure(int handle, int exposure) {
+void SetCameraSensor(int handle, SensorSetting setting, int value) {
+    struct Target {
+        int SensorLevels::*member;
+        int low, high;
+    };
+    static const Target kTargets[] = {{&SensorLevels::exposure, kMinExposure, kMaxExposure},
+                                      {&SensorLevels::gain, kMinGain, kMaxGain},
+                                      {&SensorLevels::red, kMinColourGain, kMaxColourGain},
+                                      {&SensorLevels::green, kMinColourGain, kMaxColourGain},
+                                      {&SensorLevels::blue, kMinColourGain, kMaxColourGain}};
+    const Target& target = kTargets[static_cast<int>(setting)];
+    if (value < target.low || value > target.high) return;
     SimCamera* camera = LockCamera(handle);
     if (camera == nullptr) return;
-    if (exposure >= kMinExposure && exposure <= kMaxExposure) camera->exposure = exposure;
+    camera->sensor.*target.member = value;
     UnlockCamera(camera);
 }
 

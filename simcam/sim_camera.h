@@ -39,7 +39,7 @@ struct SimCamera {
     int handle = 0;
     HANDLE openMarker = nullptr;  // named mutex that other processes see
     int resolution = 0;
-    int exposure = 100;
+    SensorLevels sensor;
     bool crossLine = true;
     bool stopped = false;  // CameraStop since the last CameraPlay: waits end at once
     uint32_t produced = 0;
@@ -100,7 +100,8 @@ int HeldFrameSize(SimCamera* camera, const uint8_t* raw, FrameSize* size);
 
 // Settings the settings window changes; ignored when the handle is stale.
 void SetCameraResolution(int handle, int resolution);
-void SetCameraExposure(int handle, int exposure);
+enum class SensorSetting { Exposure, Gain, Red, Green, Blue };
+void SetCameraSensor(int handle, SensorSetting setting, int value);
 void SetCameraCrossLine(int handle, bool on);
 // The settings window tells its camera that it is gone.
 void ForgetSettingsWindow(int handle, HWND window);

@@ -9,6 +9,11 @@ constexpr int kMaxResolutions = 16;
 constexpr int kMaxFrameSide = 8192;
 constexpr int kMinExposure = 25;
 constexpr int kMaxExposure = 200;
+// Settings window only, in percent: analogue gain, and white balance per colour.
+constexpr int kMinGain = 100;
+constexpr int kMaxGain = 400;
+constexpr int kMinColourGain = 50;
+constexpr int kMaxColourGain = 200;
 
 struct FrameSize {
     int width = 0;

@@ -33,6 +33,13 @@ constexpr int kSettingsTabId = 10;
 constexpr int SettingsPanelId(int page) { return 1000 + page; }
 constexpr int kExposureSliderId = 2000;  // trackbar, 25 to 200 percent
 constexpr int kExposureValueId = 2001;   // "Exposure: 100 %"
+constexpr int kGainSliderId = 2002;      // trackbar, 100 to 400 percent
+constexpr int kGainValueId = 2003;       // "Gain: 1.00 x"
+// Colour page: trackbars of the red, green and blue gains, 50 to 200 percent,
+// each followed by its label ("Red: 100 %").
+constexpr int kRedGainSliderId = 2100;
+constexpr int kGreenGainSliderId = 2102;
+constexpr int kBlueGainSliderId = 2104;
 constexpr int kResolutionListId = 2500;  // list box, one line per resolution
 constexpr int kCrossLineCheckId = 2800;  // check box "Cross line"
 

@@ -69,7 +69,7 @@ SIMCAM_ENTRY CameraCreateSettingPage(int handle, HWND parent, char* title, void*
         content.resolutionCount = camera->config.resolutionCount;
         memcpy(content.resolutions, camera->config.resolutions, sizeof content.resolutions);
         content.resolution = camera->resolution;
-        content.exposure = camera->exposure;
+        content.sensor = camera->sensor;
         content.crossLine = camera->crossLine;
         content.frameRate = camera->config.frameRate;
         previous = camera->settingsWindow;

@@ -93,7 +93,7 @@ TEST_P(PatternSizes, ProcessedRawFrameIsThePattern) {
     const size_t bytes = static_cast<size_t>(size.width) * size.height * 3;
     std::vector<uint8_t> bgr(bytes + 64, 0xA5);
     for (uint32_t sequence : {7u, 8u, 1000u}) {
-        ASSERT_TRUE(PaintRawFrame(&painter, raw.data(), size.width, size.height, sequence, 100));
+        ASSERT_TRUE(PaintRawFrame(&painter, raw.data(), size.width, size.height, sequence, SensorLevels{}));
         DemosaicToBgrBottomUp(raw.data(), size.width, size.height, bgr.data());
         for (size_t i = bytes; i < bgr.size(); ++i) ASSERT_EQ(0xA5, bgr[i]) << "written past the frame at " << i;
         std::vector<uint8_t> ideal = IdealBgrBottomUp(size.width, size.height, sequence, 3 * size.width);
@@ -128,7 +128,7 @@ TEST(Pattern, ReadsAtEveryExposureTheLibraryOffers) {
     RawPainter painter;
     InitRawPainter(&painter, rows.data(), width);
     for (int exposure : {25, 50, 100, 150, 200}) {
-        ASSERT_TRUE(PaintRawFrame(&painter, raw.data(), width, height, 99, exposure));
+        ASSERT_TRUE(PaintRawFrame(&painter, raw.data(), width, height, 99, SensorLevels{exposure}));
         DemosaicToBgrBottomUp(raw.data(), width, height, bgr.data());
         test_pattern::Reading reading = test_pattern::Read(bgr.data(), width, height, 3 * width, Layout::BgrBottomUp);
         EXPECT_TRUE(reading.valid) << exposure;
@@ -170,7 +170,7 @@ TEST(RawFrame, RefusesFramesWiderThanItsRows) {
     std::vector<uint8_t> rows(RawPainterBytes(320)), raw(640 * 480, 0x5A);
     RawPainter painter;
     InitRawPainter(&painter, rows.data(), 320);
-    EXPECT_FALSE(PaintRawFrame(&painter, raw.data(), 640, 480, 1, 100));
+    EXPECT_FALSE(PaintRawFrame(&painter, raw.data(), 640, 480, 1, SensorLevels{}));
     EXPECT_EQ(0x5A, raw[0]);
 }
 
