@@ -38,6 +38,10 @@ void CPreviewWin::RunCapture() {
     const HWND dialog = m_hWnd;
     int32_t lastWidth = 0;
     int32_t lastHeight = 0;
+    // The frame published before the newest one, which the exchange hands
+    // back as the work buffer once the newest is published.
+    FrameHead previous = {};
+    bool previousPublished = false;
     while (m_bStopThread.load() == 0) {
         if (m_FrameExchange.CapturePaused()) {
             Sleep(kPauseSleepMs);
@@ -58,23 +62,38 @@ void CPreviewWin::RunCapture() {
         }
         // Once the close has asked the loop to end, the frame is not worth
         // painting: the close waits for this pass.
-        const auto paint = [&](uint8_t* frame) {
+        const auto paint = [&](uint8_t* frame, FrameHead& size, bool overlay) {
             if (m_bStopThread.load() != 0) return;
-            CameraImageOverlay(camera, frame, &head);
-            CameraDisplayRGB24(camera, frame, &head);
+            if (overlay) CameraImageOverlay(camera, frame, &size);
+            CameraDisplayRGB24(camera, frame, &size);
         };
+        const bool leaveOverlayOut = m_bLeaveOverlayOut.load() != 0;
         // Only this thread touches the work buffer: it needs no lock until
-        // it is published, with its overlay already drawn. Without one the
-        // frame is processed and painted in the frame buffer, under the lock.
+        // it is published. Without one the frame is processed and painted in
+        // the frame buffer, under the lock.
         bool processed = false;
         if (uint8_t* const work = m_FrameExchange.WorkBuffer()) {
             processed = CameraImageProcess(camera, raw, work, &head) == 0;
-            if (processed) paint(work);
-            if (processed && m_bStopThread.load() == 0) m_FrameExchange.Publish(head);
+            if (processed && m_bStopThread.load() == 0) {
+                if (leaveOverlayOut) {
+                    // The image goes out as processed, and the preview paints,
+                    // with its overlay, the frame before it, which the exchange
+                    // has just handed back: one frame late, with no copy.
+                    m_FrameExchange.Publish(head);
+                    if (previousPublished) paint(m_FrameExchange.WorkBuffer(), previous, true);
+                } else {
+                    paint(work, head, true);
+                    m_FrameExchange.Publish(head);
+                }
+                previous = head;
+                previousPublished = true;
+            }
         } else {
+            // Without a second buffer an image left without the overlay is
+            // also painted without it.
             processed = m_FrameExchange.ProcessUnderLock(head, [&](uint8_t* frame) {
                 if (CameraImageProcess(camera, raw, frame, &head) != 0) return false;
-                paint(frame);
+                paint(frame, head, !leaveOverlayOut);
                 return true;
             });
         }

@@ -33,7 +33,10 @@ void CPreviewWin::OnPageVideo() { ShowSettingPage(kPageVideo); }
 void CPreviewWin::OnPageOverlay() { ShowSettingPage(kPageOverlay); }
 void CPreviewWin::OnPageIo() { ShowSettingPage(kPageIo); }
 
-void CPreviewWin::OnIgnoreOverlay() { UpdateData(TRUE); }
+void CPreviewWin::OnIgnoreOverlay() {
+    UpdateData(TRUE);
+    m_bLeaveOverlayOut.store(m_bIgnoreOverlayOnSnap ? 1 : 0);
+}
 
 void CPreviewWin::OnZoomIn() {
     const int32_t frameWidth = m_FrameHead.width.load();

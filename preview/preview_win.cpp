@@ -61,6 +61,7 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
       m_nDisplayWidth(0),
       m_nDisplayHeight(0),
       m_bStopThread(0),
+      m_bLeaveOverlayOut(1),
       m_nDisplayedFrames(0),
       m_nThreadId(0),
       m_hCaptureThread(nullptr),
@@ -84,6 +85,7 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
     char stored[8] = "";
     ReadPreviewSetting(kIgnoreOverlayValue, stored, sizeof stored);
     m_bIgnoreOverlayOnSnap = strcmp(stored, "FALSE") == 0 ? FALSE : TRUE;
+    m_bLeaveOverlayOut.store(m_bIgnoreOverlayOnSnap ? 1 : 0);
 }
 
 CPreviewWin::~CPreviewWin() {

@@ -68,6 +68,9 @@ public:
     SharedFrameHead m_FrameHead;
     FrameExchange m_FrameExchange;
     std::atomic<int32_t> m_bStopThread;
+    // The capture thread's copy of m_bIgnoreOverlayOnSnap: 1 while transferred
+    // images leave the overlay out.
+    std::atomic<int32_t> m_bLeaveOverlayOut;
     std::atomic<int32_t> m_nDisplayedFrames;
     unsigned m_nThreadId;
     HANDLE m_hCaptureThread;

@@ -2,6 +2,7 @@
 // status line, the close sequence and the capture command.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,27 @@ TEST_F(PreviewWindow, OpensTheCameraInTheLibrarysOrderAndClosesItOnDisable) {
 }
 
 TEST_F(PreviewWindow, EveryFrameIsFetchedProcessedPaintedAndHandedBack) {
-    ShowPreview();
-    ASSERT_TRUE(WaitForStreaming());
-    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
-    const int fetched = session.CameraCallCount("CameraImageProcess");
-    EXPECT_GT(fetched, 0);
-    EXPECT_EQ(session.CameraCallCount("CameraImageOverlay"), fetched);
-    EXPECT_EQ(session.CameraCallCount("CameraDisplayRGB24"), fetched);
-    EXPECT_EQ(session.CameraCallCount("CameraReleaseImageBuffer"), fetched);
+    for (const bool leaveOverlayOut : {false, true}) {
+        SCOPED_TRACE(leaveOverlayOut ? "overlay left out of images" : "overlay in images");
+        const char* value = leaveOverlayOut ? "TRUE" : "FALSE";
+        ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Vexelor\\Pelmora\\Settings", "IgnoreOverlayOnSnap",
+                                  REG_SZ, value, static_cast<DWORD>(strlen(value))),
+                  ERROR_SUCCESS);
+        session.simcam.clearCallLog();
+        ShowPreview();
+        ASSERT_TRUE(WaitForStreaming());
+        ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+        const int fetched = session.CameraCallCount("CameraImageProcess");
+        EXPECT_GT(fetched, 1);
+        // Each frame is painted with its overlay; the frame the close ends
+        // may go unpainted, and with the overlay left out of the images the
+        // preview paints each frame once the next has been published.
+        const int painted = session.CameraCallCount("CameraDisplayRGB24");
+        EXPECT_EQ(session.CameraCallCount("CameraImageOverlay"), painted);
+        EXPECT_LE(painted, leaveOverlayOut ? fetched - 1 : fetched);
+        EXPECT_GE(painted, leaveOverlayOut ? fetched - 2 : fetched - 1);
+        EXPECT_EQ(session.CameraCallCount("CameraReleaseImageBuffer"), fetched);
+    }
     // No call of the frame loop failed.
     const std::string frames = session.CameraCalls(true);
     for (const char* name : {"CameraImageProcess(", "CameraImageOverlay(", "CameraDisplayRGB24(", "CameraReleaseImageBuffer("})
