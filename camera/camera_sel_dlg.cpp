@@ -82,7 +82,10 @@ BOOL CDlgCameraSel::OnInitDialog() {
     }
 
     if (m_pDevList != nullptr && m_nDevCount > 0) FillRows(m_nDevCount);
-    return TRUE;
+    // The list has the keyboard: its chosen row shows as chosen, and the
+    // arrows move the choice.
+    m_wndList.SetFocus();
+    return FALSE;
 }
 
 void CDlgCameraSel::InsertColumns(const char* const headers[]) {

@@ -47,7 +47,7 @@ metric_font() {
 # once its window shows what it should, and ends when the shot is taken.
 shoot() {
   rm -f "$work/done" "$work/out"
-  LC_ALL=$2 wine "$demo" "$1" "$(winepath -w "$work/done")" >"$work/out" 2>"$work/err" &
+  LC_ALL=$2 wine "$demo" "$1" "$(winepath -w "$work/done")" ${VX_SHOT_ARGS:-} >"$work/out" 2>"$work/err" &
   pid=$!
   tries=0
   until grep -q ready "$work/out" 2>/dev/null; do

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Screenshots of the camera selection dialog in the three interface languages,
-# from a virtual X display: docs/screenshots/camera-selection-{en,zh-cn,zh-tw}.png.
+# from a virtual X display: docs/screenshots/camera-selection-{en,zh-cn,zh-tw}.png,
+# and camera-selection-first-row-en.png as the dialog opens.
 # Usage: scripts/screenshots-selection.sh [windows build dir]   (default: build/win32)
 # The build must contain tests/camera_sel/selection_demo.exe. The Chinese
 # texts are ANSI texts of their code pages, so each language runs under the
@@ -27,6 +28,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 dialog_font Tahoma en_US.UTF-8
 metric_font CaptionFont en_US.UTF-8
 shoot 0 en_US.UTF-8 camera-selection-en.png
+# As the dialog opens: the first row is the one OK and Enter take.
+VX_SHOT_ARGS=-1
+shoot 0 en_US.UTF-8 camera-selection-first-row-en.png
+VX_SHOT_ARGS=
 dialog_font "WenQuanYi Micro Hei" zh_CN.UTF-8
 metric_font CaptionFont zh_CN.UTF-8 "$caption_wqy"
 shoot 1 zh_CN.UTF-8 camera-selection-zh-cn.png

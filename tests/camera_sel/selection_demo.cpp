@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     PrepareModuleDialogs();
     LanguageIndex = argc > 1 ? atoi(argv[1]) : 0;
     const char* doneFile = argc > 2 ? argv[2] : nullptr;
+    // The row the user clicks before the picture, or -1 for the dialog as it
+    // opens, with the first row chosen.
+    const int clickedRow = argc > 3 ? atoi(argv[3]) : 1;
 
     FakeCamera& fake = InstallFakeCamera();
     fake.openedNames = {"VX-GE500 #0002"};
@@ -49,12 +52,14 @@ int main(int argc, char** argv) {
         }
         if (dialog == nullptr) return;
         HWND list = GetDlgItem(dialog, 1039);
-        RECT row = {};
-        row.left = LVIR_BOUNDS;
-        SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
-        POINT point = {row.left + 40, (row.top + row.bottom) / 2};
-        PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
-        PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        if (clickedRow >= 0) {
+            RECT row = {};
+            row.left = LVIR_BOUNDS;
+            SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(clickedRow), reinterpret_cast<LPARAM>(&row));
+            POINT point = {row.left + 40, (row.top + row.bottom) / 2};
+            PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+            PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        }
         Sleep(500);
         RECT rect = {};
         GetWindowRect(dialog, &rect);
