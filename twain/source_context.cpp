@@ -6,6 +6,7 @@
 #include "caps/application_memory.h"
 #include "caps/capability_store.h"
 #include "preview/preview_access.h"
+#include "product_version.h"
 
 SourceContext* g_pSourceContext = nullptr;
 
@@ -19,11 +20,11 @@ void CopyTwainString(char* dest, size_t size, const char* source, size_t maxChar
 void FillSourceIdentity(TW_IDENTITY& identity) {
     memset(&identity, 0, sizeof identity);
     identity.Id = 0;
-    identity.Version.MajorNum = 3;
-    identity.Version.MinorNum = 5;
+    identity.Version.MajorNum = VX_VERSION_MAJOR;
+    identity.Version.MinorNum = VX_VERSION_MINOR;
     identity.Version.Language = 86;
     identity.Version.Country = TWCY_CHINA;
-    CopyTwainString(identity.Version.Info, sizeof identity.Version.Info, "1.0.0.0", 33);
+    CopyTwainString(identity.Version.Info, sizeof identity.Version.Info, VX_VERSION_TEXT, 33);
     identity.ProtocolMajor = 1;
     identity.ProtocolMinor = 8;
     // The protocol stays 1.8: DF_DS2 alone tells a TWAIN 2 manager to hand

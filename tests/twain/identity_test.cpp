@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "product_version.h"
 #include "source_fixture.h"
 
 #if !defined(_WIN32)
@@ -21,7 +22,7 @@ TEST_F(Identity, ReportsTheSourcesOwnRecordWithoutCamera) {
     EXPECT_EQ(V(id.Version.MinorNum), 5);
     EXPECT_EQ(V(id.Version.Language), 86);
     EXPECT_EQ(V(id.Version.Country), TWCY_CHINA);
-    EXPECT_STREQ(id.Version.Info, "1.0.0.0");
+    EXPECT_STREQ(id.Version.Info, VX_VERSION_TEXT);
     EXPECT_EQ(V(id.ProtocolMajor), 1);
     EXPECT_EQ(V(id.ProtocolMinor), 8);
     EXPECT_EQ(V(id.SupportedGroups), DG_CONTROL | DG_IMAGE | DF_DS2);
