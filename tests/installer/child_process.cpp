@@ -1,5 +1,9 @@
 #include "child_process.h"
 
+#include <tlhelp32.h>
+
+#include <set>
+
 namespace {
 
 class Handle {
@@ -29,6 +33,26 @@ DWORD ActiveProcesses(HANDLE job) {
     return accounting.ActiveProcesses;
 }
 
+// The image names of the processes in the job, for failure messages.
+std::string ProgramsIn(HANDLE job) {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) return "?";
+    std::set<DWORD> inJob;
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
+        inJob.insert(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    std::string names;
+    Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry))
+        if (inJob.count(entry.th32ProcessID) != 0) names += std::string(entry.szExeFile) + " ";
+    return names;
+}
+
 // Reads the pipe to its end on a thread of its own, so that a child that
 // writes more than the pipe holds never blocks.
 struct OutputReader {
@@ -49,6 +73,10 @@ struct OutputReader {
 
 ChildResult RunToEnd(const std::string& commandLine, DWORD timeoutMs) {
     ChildResult result;
+    // Wine starts the process behind the desktop window for the first program
+    // that needs it, and keeps it running: started from here, it is not one of
+    // the job's processes, which would then never end.
+    GetDesktopWindow();
     Handle job(CreateJobObjectA(nullptr, nullptr));
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     Handle readEnd, writeEnd;
@@ -86,7 +114,10 @@ ChildResult RunToEnd(const std::string& commandLine, DWORD timeoutMs) {
         if (remaining() == 0) result.finished = false;
         Sleep(50);
     }
-    if (!result.finished) TerminateJobObject(job.get(), 1);
+    if (!result.finished) {
+        result.leftRunning = ProgramsIn(job.get());
+        TerminateJobObject(job.get(), 1);
+    }
     if (readerThread.get() != nullptr) WaitForSingleObject(readerThread.get(), 5000);
     result.output = reader.text;
     return result;
@@ -97,7 +128,7 @@ std::string Describe(const std::string& commandLine, const ChildResult& result) 
     if (!result.started)
         text += "did not start";
     else if (!result.finished)
-        text += "did not end in time";
+        text += "did not end in time; still running: " + result.leftRunning;
     else
         text += "exit code " + std::to_string(result.exitCode);
     if (!result.output.empty()) text += "\n" + result.output;

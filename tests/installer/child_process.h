@@ -11,6 +11,7 @@ struct ChildResult {
     bool finished = false;  // false when the time ran out (the processes are ended)
     DWORD exitCode = 0;
     std::string output;     // standard output and standard error together
+    std::string leftRunning;  // the programs still running when the time ran out
 };
 
 // Runs `commandLine` and waits for it and for every process it starts: the

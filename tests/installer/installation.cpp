@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include <shlobj.h>
+
 #include <cstdio>
 
 #include "wine_env.h"
@@ -19,11 +21,31 @@ std::string WindowsFolder() {
     return folder;
 }
 
-// Where a 32-bit setup program installs by default: the 32-bit Program Files.
-std::string ProgramFiles32() {
-    std::string folder;
-    ReadText(KEY_WOW64_32KEY, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", folder);
+std::string UserFolder(int csidl) {
+    char folder[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder);
     return folder;
+}
+
+// Every entry in the Start-menu folder, whatever language named it: wide
+// names, which Chinese ones need outside their own code page.
+std::vector<std::wstring> StartMenuEntries(const Installation& installation) {
+    std::vector<std::wstring> entries;
+    wchar_t folder[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, installation.startMenuFolder.c_str(), -1, folder, MAX_PATH);
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((std::wstring(folder) + L"\\*.lnk").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do entries.push_back(std::wstring(folder) + L"\\" + found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+std::string Utf8(const std::wstring& text) {
+    char buffer[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+    return buffer;
 }
 
 SourcePart Part(int bits, const std::string& installFolder, const char* source, const char* library,
@@ -41,7 +63,7 @@ SourcePart Part(int bits, const std::string& installFolder, const char* source, 
 }
 
 std::vector<std::string> Files(const Installation& installation) {
-    std::vector<std::string> files{installation.uninstaller};
+    std::vector<std::string> files{installation.uninstaller, installation.twapp, installation.licence};
     for (const SourcePart& part : installation.parts) {
         files.push_back(part.sourceFile);
         files.push_back(part.sdkFolder + "\\VXCAMSDK.dll");
@@ -58,16 +80,22 @@ std::vector<std::string> Folders(const Installation& installation) {
         folders.push_back(part.sdkFolder);
     }
     folders.push_back(installation.installFolder);
+    folders.push_back(installation.startMenuFolder);
     return folders;
 }
 
 }  // namespace
 
-Installation ExpectedInstallation() {
+Installation ExpectedInstallation(const std::string& installFolder) {
     Installation installation;
     installation.setupProgram = Built(VX_SETUP_PROGRAM);
-    installation.installFolder = ProgramFiles32() + "\\Vexelor";
+    installation.installFolder = installFolder.empty() ? ProgramFiles32() + "\\Vexelor" : installFolder;
     installation.uninstaller = installation.installFolder + "\\uninstall.exe";
+    installation.twapp = installation.installFolder + "\\twapp.exe";
+    installation.licence = installation.installFolder + "\\LICENSE.txt";
+    installation.builtTwapp = Built(VX_PART32_TWAPP);
+    installation.startMenuFolder = UserFolder(CSIDL_PROGRAMS) + "\\Vexelor TWAIN Platform";
+    installation.acquireShortcut = installation.startMenuFolder + "\\Acquire an image.lnk";
     installation.builtConfiguration = Built(VX_SDK_CONFIGURATION);
     if (VX_PART32_SOURCE[0] != '\0')
         installation.parts.push_back(
@@ -77,6 +105,12 @@ Installation ExpectedInstallation() {
         installation.parts.push_back(
             Part(64, installation.installFolder, VX_PART64_SOURCE, VX_PART64_LIBRARY, VX_PART64_TWAPP));
     return installation;
+}
+
+std::string ProgramFiles32() {
+    std::string folder;
+    ReadText(KEY_WOW64_32KEY, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", folder);
+    return folder;
 }
 
 bool ReadText(REGSAM view, const std::string& key, const char* name, std::string& text) {
@@ -120,6 +154,7 @@ bool SameContents(const std::string& left, const std::string& right) {
 
 std::string Leftovers(const Installation& installation) {
     std::string found;
+    for (const std::wstring& entry : StartMenuEntries(installation)) found += Utf8(entry) + "; ";
     for (const std::string& file : Files(installation))
         if (PathExists(file)) found += file + "; ";
     for (const std::string& folder : Folders(installation))
@@ -131,6 +166,7 @@ std::string Leftovers(const Installation& installation) {
 }
 
 void RemoveLeftovers(const Installation& installation) {
+    for (const std::wstring& entry : StartMenuEntries(installation)) DeleteFileW(entry.c_str());
     for (const std::string& file : Files(installation)) DeleteFileA(file.c_str());
     for (const std::string& folder : Folders(installation)) RemoveDirectoryA(folder.c_str());
     for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})

@@ -21,8 +21,13 @@ struct SourcePart {
 
 struct Installation {
     std::string setupProgram;
-    std::string installFolder;    // <32-bit Program Files>\Vexelor
+    std::string installFolder;    // <32-bit Program Files>\Vexelor by default
     std::string uninstaller;
+    std::string twapp;            // the TWAIN application tool, beside the uninstaller
+    std::string licence;
+    std::string builtTwapp;       // the 32-bit tool the setup program carries
+    std::string startMenuFolder;  // the installing user's Start-menu folder of the product
+    std::string acquireShortcut;  // its entry, as an English installation names it
     std::string builtConfiguration;  // the stand-in library's default VXCAMSDK.ini
     std::vector<SourcePart> parts;   // the word sizes installed on this system
 };
@@ -30,7 +35,10 @@ struct Installation {
 // The registry key of the uninstall registration.
 extern const char kUninstallKey[];
 
-Installation ExpectedInstallation();
+// The installation into `installFolder`, the setup program's default when "".
+Installation ExpectedInstallation(const std::string& installFolder = "");
+// The 32-bit Program Files folder, where a 32-bit setup program installs.
+std::string ProgramFiles32();
 
 // A REG_SZ value in one registry view; false when there is none.
 bool ReadText(REGSAM view, const std::string& key, const char* name, std::string& text);

@@ -6,58 +6,11 @@
 
 #include <string>
 
-#include "child_process.h"
-#include "installation.h"
+#include "installer_fixture.h"
 #include "manager_fixture.h"
+#include "product_version.h"
 
 namespace {
-
-constexpr DWORD kSetupTimeoutMs = 180000;
-constexpr DWORD kTwappTimeoutMs = 120000;
-constexpr DWORD kExitBadOption = 2;
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-std::string ManagerCopy(const SourcePart& part) { return part.managerFolder + "\\sane.ds"; }
-
-const SourcePart* FindPart(const Installation& installation, int bits) {
-    for (const SourcePart& part : installation.parts)
-        if (part.bits == bits) return &part;
-    return nullptr;
-}
-
-class Installer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(installation.parts.empty());
-        RemoveEverything();
-    }
-    void TearDown() override { RemoveEverything(); }
-
-    ChildResult RunSetup(const std::string& options) {
-        return RunToEnd(Quoted(installation.setupProgram) + " /S " + options, kSetupTimeoutMs);
-    }
-
-    void InstallSilently(const std::string& options) {
-        const ChildResult result = RunSetup(options);
-        ASSERT_TRUE(result.finished && result.exitCode == 0) << Describe("setup /S " + options, result);
-    }
-
-    // Runs the uninstall command the installation registered.
-    void UninstallSilently() {
-        std::string command;
-        ASSERT_TRUE(ReadText(KEY_WOW64_32KEY, kUninstallKey, "QuietUninstallString", command));
-        const ChildResult result = RunToEnd(command, kSetupTimeoutMs);
-        ASSERT_TRUE(result.finished && result.exitCode == 0) << Describe(command, result);
-    }
-
-    void RemoveEverything() {
-        for (const SourcePart& part : installation.parts) DeleteFileA(ManagerCopy(part).c_str());
-        RemoveLeftovers(installation);
-    }
-
-    const Installation installation = ExpectedInstallation();
-};
 
 TEST_F(Installer, SilentInstallPutsTheFilesAndValuesInPlace) {
     ASSERT_NO_FATAL_FAILURE(InstallSilently("/LANG=English"));
@@ -159,6 +112,10 @@ TEST_P(InstalledSource, IsListedAcquiresAndUninstallsWithoutATrace) {
     const ChildResult listed = RunToEnd(list, kTwappTimeoutMs);
     ASSERT_TRUE(listed.finished && listed.exitCode == 0) << Describe(list, listed);
     EXPECT_NE(listed.output.find(kOurFamily), std::string::npos) << listed.output;
+    // The identity the manager hands on carries the product's version.
+    const std::string version = "version " + std::to_string(VX_VERSION_MAJOR) + "." +
+                                std::to_string(VX_VERSION_MINOR) + " \"" VX_VERSION_TEXT "\"";
+    EXPECT_NE(listed.output.find(version), std::string::npos) << listed.output;
 
     const std::string image = TempImagePath(GetParam() == 64 ? "installed-64.bmp" : "installed-32.bmp");
     const std::string acquire = Quoted(part->twapp) + " acquire --source \"" + kOurFamily +
