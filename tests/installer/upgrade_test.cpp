@@ -3,6 +3,7 @@
 // installation is left, whose one uninstaller takes everything away.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "installer_fixture.h"
@@ -26,6 +27,9 @@ struct SecondRun {
     Folder leftIn;        // where the one installation is afterwards
     const char* language; // what the source's settings hold afterwards
 };
+
+// Failure messages name the case rather than print its bytes.
+void PrintTo(const SecondRun& run, std::ostream* out) { *out << run.name; }
 
 class Reinstall : public Installer, public ::testing::WithParamInterface<SecondRun> {
 protected:
