@@ -52,6 +52,7 @@ InstallDir "$PROGRAMFILES\${COMPANY}"
 ; An existing installation's folder is the one offered (/D= still overrides it).
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
+BrandingText "${PRODUCT} ${PRODUCT_VERSION}"
 SetCompressor /SOLID lzma
 
 VIProductVersion "${PRODUCT_VERSION}.0"
