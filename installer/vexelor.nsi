@@ -119,10 +119,12 @@ Function .onInit
   ClearErrors
   ${GetOptions} $R0 "/LANG=" $0
   ${If} ${Errors}
-    ; Without a choice, the language of the installation this one replaces.
+    ; Without a choice, the language of the installation this one replaces;
+    ; the question then offers it, else the system's.
     ReadRegStr $0 HKLM "${SETTINGS_KEY}" "Language"
     !insertmacro LanguageFromText
     ${If} ${Errors}
+    ${AndIf} ${Silent}
       StrCpy $LANGUAGE ${LANG_ENGLISH}
     ${EndIf}
     ${IfNot} ${Silent}
