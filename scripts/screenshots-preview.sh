@@ -18,6 +18,8 @@ out="$root/docs/screenshots"
 mkdir -p "$out"
 
 if [ -z "${VX_SHOT_INNER:-}" ]; then
+  # The Chinese font and the locales the pictures need come with the project's tools.
+  sh "$root/scripts/install-deps.sh"
   VX_SHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
 fi
 
