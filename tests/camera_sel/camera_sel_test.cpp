@@ -44,6 +44,17 @@ HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_CAMERA_LIST); }
 int SelectionMark(HWND dialog) { return static_cast<int>(SendMessageA(List(dialog), LVM_GETSELECTIONMARK, 0, 0)); }
 int RowCount(HWND dialog) { return static_cast<int>(SendMessageA(List(dialog), LVM_GETITEMCOUNT, 0, 0)); }
 
+// A key pressed and released on the control that has the focus of `uiThread`
+// (the dialog itself when none has), as the keyboard delivers it.
+void PressKey(DWORD uiThread, HWND dialog, WPARAM key, LPARAM scanCode) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(uiThread, &info);
+    HWND focus = info.hwndFocus != nullptr ? info.hwndFocus : dialog;
+    PostMessageA(focus, WM_KEYDOWN, key, 0x00000001 | (scanCode << 16));
+    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u | (static_cast<unsigned>(scanCode) << 16)));
+}
+
 // A click that leaves the button's own processing to the dialog's thread, for
 // a command that shows a message box before it returns.
 void PressButtonLater(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
@@ -163,15 +174,9 @@ TEST_P(ConfirmTest, TakesTheRowShownAsChosen) {
         case Confirm::OkButton:
             PressButton(dialog, IDOK);
             break;
-        case Confirm::EnterKey: {
-            GUITHREADINFO info = {};
-            info.cbSize = sizeof info;
-            GetGUIThreadInfo(uiThread, &info);
-            HWND focus = info.hwndFocus != nullptr ? info.hwndFocus : dialog;
-            PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-            PostMessageA(focus, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        case Confirm::EnterKey:
+            PressKey(uiThread, dialog, VK_RETURN, 0x1C);
             break;
-        }
         case Confirm::ClickFirstRowThenOk:
             ClickRow(List(dialog), 0);
             EXPECT_TRUE(WaitUntil([&] { return SelectionMark(dialog) == 0; }));
@@ -250,15 +255,9 @@ TEST_P(CancelTest, EndsWithoutAChoice) {
         case CancelWay::CloseBox:
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
-        case CancelWay::EscapeKey: {
-            GUITHREADINFO info = {};
-            info.cbSize = sizeof info;
-            GetGUIThreadInfo(uiThread, &info);
-            HWND focus = info.hwndFocus != nullptr ? info.hwndFocus : dialog;
-            PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-            PostMessageA(focus, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+        case CancelWay::EscapeKey:
+            PressKey(uiThread, dialog, VK_ESCAPE, 0x01);
             break;
-        }
         }
     });
 
