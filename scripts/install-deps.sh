@@ -1,12 +1,12 @@
 #!/bin/sh
 # Installs what building and testing needs on Debian 12: the 32-bit mingw-w64
 # cross compiler, wine with its 32-bit part, Xvfb, CMake, Ninja, GoogleTest,
-# Google Benchmark and clang with libFuzzer.
+# Google Benchmark, clang with libFuzzer, and zlib for mingw-w64 (twapp's PNG files).
 set -eu
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 PACKAGES="g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb xauth x11-utils xdotool imagemagick
-  fonts-wqy-microhei nsis cmake ninja-build googletest libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev g++"
+  libz-mingw-w64-dev fonts-wqy-microhei nsis cmake ninja-build googletest libbenchmark-dev clang libclang-rt-14-dev libfuzzer-14-dev g++"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -4,44 +4,28 @@
 #include <cstdio>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kBitDepth = 8;
 constexpr uint8_t kColourTypeRgb = 2;
-constexpr uint8_t kFilterNone = 0;
-// Deflate with a 32 KiB window, no preset dictionary, "fastest" level;
-// (0x78 << 8 | 0x01) is a multiple of 31 as the header check requires.
-constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
-constexpr size_t kStoredBlockMax = 65535;
-constexpr uint32_t kAdlerModulus = 65521;
-// The largest number of bytes whose Adler-32 sums cannot overflow 32 bits
-// before they are reduced.
-constexpr size_t kAdlerRun = 5552;
+// Each byte less the same channel of the pixel to its left: the smooth
+// colour changes of camera images turn into runs of small numbers, which
+// deflate codes far shorter than the pixels themselves. It needs no row but
+// the current one.
+constexpr uint8_t kFilterSub = 1;
+constexpr size_t kBytesPerPixel = 3;
+// Camera images gain little from the slower levels; the default level keeps
+// a full frame's compression well under the time of its transfer.
+constexpr int kCompressionLevel = Z_DEFAULT_COMPRESSION;
+// Compressed data goes out in IDAT chunks of this size (the last one shorter).
+constexpr size_t kIdatBytes = 64 * 1024;
 // Rows and the whole stream stay well inside 32-bit sizes.
 constexpr uint64_t kMaxImageData = uint64_t{1} << 31;
 
 using ByteSink = std::function<bool(const uint8_t*, size_t)>;
-
-struct CrcTable {
-    uint32_t entries[256];
-    CrcTable() {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-    }
-};
-
-// Running CRC-32 as PNG chunks use it: start with 0, feed any number of pieces.
-uint32_t UpdateCrc(uint32_t crc, const uint8_t* data, size_t size) {
-    static const CrcTable crcTable;
-    const uint32_t* table = crcTable.entries;
-    uint32_t c = crc ^ 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void PutBigEndian32(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value >> 24);
@@ -50,30 +34,27 @@ void PutBigEndian32(uint8_t* at, uint32_t value) {
     at[3] = static_cast<uint8_t>(value);
 }
 
-class Adler32 {
+// The deflate stream's state, ended on every way out.
+class Deflater {
 public:
-    void Update(const uint8_t* data, size_t size) {
-        while (size > 0) {
-            const size_t run = size < kAdlerRun ? size : kAdlerRun;
-            for (size_t i = 0; i < run; ++i) {
-                a_ += data[i];
-                b_ += a_;
-            }
-            a_ %= kAdlerModulus;
-            b_ %= kAdlerModulus;
-            data += run;
-            size -= run;
-        }
+    Deflater() { ready_ = deflateInit(&stream_, kCompressionLevel) == Z_OK; }
+    ~Deflater() {
+        if (ready_) deflateEnd(&stream_);
     }
-    uint32_t value() const { return b_ << 16 | a_; }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool ready() const { return ready_; }
+    z_stream& stream() { return stream_; }
 
 private:
-    uint32_t a_ = 1;
-    uint32_t b_ = 0;
+    z_stream stream_ = {};
+    bool ready_ = false;
 };
 
-// The file from signature to IEND, handed to the sink piece by piece. Each
-// stored deflate block travels in an IDAT chunk of its own.
+// The file from signature to IEND, handed to the sink piece by piece: the
+// rows, each with its filter byte, compressed as one zlib stream that is cut
+// into IDAT chunks.
 class PngEncoder {
 public:
     PngEncoder(uint32_t width, uint32_t height, const ByteSink& sink) : width_(width), height_(height), sink_(sink) {}
@@ -81,16 +62,30 @@ public:
     bool Run(const RgbRowSource& rowAt) {
         const uint64_t rowBytes = 1 + 3ull * width_;
         if (width_ == 0 || height_ == 0 || rowBytes * height_ > kMaxImageData) return false;
-        remaining_ = rowBytes * height_;
+        Deflater deflater;
+        if (!deflater.ready()) return false;
+        z_stream& stream = deflater.stream();
         if (!sink_(kSignature, sizeof kSignature) || !Header()) return false;
+        std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes - 1));
         std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
-        block_.reserve(kStoredBlockMax);
-        chunk_.reserve(sizeof kZlibHeader + 5 + kStoredBlockMax + 4);
+        idat_.resize(kIdatBytes);
+        stream.next_out = idat_.data();
+        stream.avail_out = static_cast<uInt>(idat_.size());
         for (uint32_t y = 0; y < height_; ++y) {
-            row[0] = kFilterNone;
-            rowAt(y, row.data() + 1);
-            if (!AddData(row.data(), row.size())) return false;
+            rowAt(y, pixels.data());
+            FilterSub(pixels, row);
+            stream.next_in = row.data();
+            stream.avail_in = static_cast<uInt>(row.size());
+            while (stream.avail_in > 0)
+                if (!Deflate(stream, Z_NO_FLUSH)) return false;
         }
+        for (;;) {
+            const int rc = deflate(&stream, Z_FINISH);
+            if (rc != Z_OK && rc != Z_STREAM_END) return false;
+            if (stream.avail_out == 0 && !FlushIdat(stream)) return false;
+            if (rc == Z_STREAM_END) break;
+        }
+        if (stream.avail_out < idat_.size() && !FlushIdat(stream)) return false;
         return Chunk("IEND", nullptr, 0);
     }
 
@@ -107,63 +102,45 @@ private:
         return Chunk("IHDR", header, sizeof header);
     }
 
-    bool AddData(const uint8_t* data, size_t size) {
-        while (size > 0) {
-            size_t take = kStoredBlockMax - block_.size();
-            if (take > size) take = size;
-            block_.insert(block_.end(), data, data + take);
-            adler_.Update(data, take);
-            data += take;
-            size -= take;
-            remaining_ -= take;
-            if (block_.size() == kStoredBlockMax || remaining_ == 0) {
-                if (!FlushBlock()) return false;
-            }
-        }
-        return true;
+    static void FilterSub(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& row) {
+        row[0] = kFilterSub;
+        uint8_t* out = row.data() + 1;
+        for (size_t i = 0; i < kBytesPerPixel; ++i) out[i] = pixels[i];
+        for (size_t i = kBytesPerPixel; i < pixels.size(); ++i)
+            out[i] = static_cast<uint8_t>(pixels[i] - pixels[i - kBytesPerPixel]);
     }
 
-    bool FlushBlock() {
-        const bool last = remaining_ == 0;
-        chunk_.clear();
-        if (firstBlock_) chunk_.insert(chunk_.end(), kZlibHeader, kZlibHeader + sizeof kZlibHeader);
-        firstBlock_ = false;
-        const uint16_t length = static_cast<uint16_t>(block_.size());
-        const uint16_t complement = static_cast<uint16_t>(~length);
-        // BFINAL in bit 0, BTYPE 00 (stored) in bits 1-2, then LEN and NLEN little-endian.
-        const uint8_t blockHeader[5] = {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(length),
-                                        static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(complement),
-                                        static_cast<uint8_t>(complement >> 8)};
-        chunk_.insert(chunk_.end(), blockHeader, blockHeader + sizeof blockHeader);
-        chunk_.insert(chunk_.end(), block_.begin(), block_.end());
-        if (last) {
-            uint8_t checksum[4];
-            PutBigEndian32(checksum, adler_.value());
-            chunk_.insert(chunk_.end(), checksum, checksum + sizeof checksum);
-        }
-        block_.clear();
-        return Chunk("IDAT", chunk_.data(), chunk_.size());
+    bool Deflate(z_stream& stream, int flush) {
+        const int rc = deflate(&stream, flush);
+        // Z_BUF_ERROR only says that no progress was possible this call.
+        if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+        return stream.avail_out != 0 || FlushIdat(stream);
+    }
+
+    // The compressed bytes gathered so far as one IDAT chunk; the buffer is free again.
+    bool FlushIdat(z_stream& stream) {
+        const size_t used = idat_.size() - stream.avail_out;
+        if (!Chunk("IDAT", idat_.data(), used)) return false;
+        stream.next_out = idat_.data();
+        stream.avail_out = static_cast<uInt>(idat_.size());
+        return true;
     }
 
     bool Chunk(const char (&type)[5], const uint8_t* data, size_t size) {
         uint8_t head[8];
         PutBigEndian32(head, static_cast<uint32_t>(size));
         memcpy(head + 4, type, 4);
-        uint32_t crc = UpdateCrc(0, head + 4, 4);
-        if (size > 0) crc = UpdateCrc(crc, data, size);
+        uLong crc = crc32(0, head + 4, 4);
+        if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
         uint8_t tail[4];
-        PutBigEndian32(tail, crc);
+        PutBigEndian32(tail, static_cast<uint32_t>(crc));
         return sink_(head, sizeof head) && (size == 0 || sink_(data, size)) && sink_(tail, sizeof tail);
     }
 
     uint32_t width_;
     uint32_t height_;
     const ByteSink& sink_;
-    uint64_t remaining_ = 0;
-    bool firstBlock_ = true;
-    Adler32 adler_;
-    std::vector<uint8_t> block_;
-    std::vector<uint8_t> chunk_;
+    std::vector<uint8_t> idat_;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
-// PNG files of 24-bit colour images without a compressor: the image data is a
-// zlib stream of stored (uncompressed) deflate blocks, so the file is about as
-// large as the pixels, and nothing beyond the checksums has to be computed.
+// PNG files of 24-bit colour images, compressed with zlib's deflate (linked
+// statically, so the tool still needs no DLL beside it).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +18,7 @@ bool HasPngExtension(const std::string& path);
 // large for a PNG of this kind.
 std::vector<uint8_t> EncodePngRgb(uint32_t width, uint32_t height, const RgbRowSource& rowAt);
 
-// Writes the file row by row, holding one deflate block at a time.
+// Writes the file row by row, holding one row and one chunk of compressed
+// data at a time.
 bool WritePngRgb(const std::string& path, uint32_t width, uint32_t height, const RgbRowSource& rowAt,
                  std::string* error);

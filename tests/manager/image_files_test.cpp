@@ -1,12 +1,13 @@
-// The tool's image files: the PNG writer, read back by a decoder of its own
-// here (chunks and their CRCs, the zlib stream of stored blocks and its
-// Adler-32, the rows), the bitmaps of every depth a source may hand over
+// The tool's image files: the PNG writer, read back here (chunks and their
+// CRCs computed the plain way, the zlib stream through zlib's inflate, the
+// rows; ImageMagick reads them too, in png_decoder_check.sh), the bitmaps of every depth a source may hand over
 // converted to PNG, and the names of numbered files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "dib_pixels.h"
 #include "image_transfer.h"
 #include "png_file.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -57,6 +60,19 @@ RgbImage Primaries(uint32_t width, uint32_t height, uint32_t colours) {
     return image;
 }
 
+// Bytes that no compressor shrinks, the same on every run.
+RgbImage Noise(uint32_t width, uint32_t height) {
+    RgbImage image{width, height, std::vector<uint8_t>(3 * static_cast<size_t>(width) * height)};
+    uint32_t state = 2463534242u;
+    for (uint8_t& byte : image.rgb) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return image;
+}
+
 RgbImage UpsideDown(const RgbImage& image) {
     RgbImage flipped = image;
     const size_t row = 3 * static_cast<size_t>(image.width);
@@ -77,7 +93,7 @@ RgbRowSource RowsOf(const RgbImage& image) {
     };
 }
 
-// The checksums computed the plain way, bit by bit and byte by byte.
+// The chunks' CRC computed the plain way, bit by bit.
 uint32_t ReferenceCrc(const uint8_t* data, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
@@ -87,22 +103,14 @@ uint32_t ReferenceCrc(const uint8_t* data, size_t size) {
     return ~crc;
 }
 
-uint32_t ReferenceAdler(const std::vector<uint8_t>& data) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
-
 uint32_t BigEndian32(const uint8_t* at) {
     return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
 }
 
 struct DecodedPng {
     RgbImage image;
-    size_t storedBlocks = 0;
+    size_t idatChunks = 0;
+    size_t idatBytes = 0;
 };
 
 ::testing::AssertionResult DecodePng(const std::vector<uint8_t>& png, DecodedPng* decoded) {
@@ -121,7 +129,10 @@ struct DecodedPng {
             return ::testing::AssertionFailure() << "CRC of chunk " << type;
         types.push_back(type);
         if (type == "IHDR") header.assign(data, data + length);
-        if (type == "IDAT") stream.insert(stream.end(), data, data + length);
+        if (type == "IDAT") {
+            stream.insert(stream.end(), data, data + length);
+            ++decoded->idatChunks;
+        }
         at += 12 + length;
     }
     if (types.size() < 3 || types.front() != "IHDR" || types.back() != "IEND")
@@ -133,34 +144,46 @@ struct DecodedPng {
     if (header[8] != 8 || header[9] != 2 || header[10] != 0 || header[11] != 0 || header[12] != 0)
         return ::testing::AssertionFailure() << "not 8-bit RGB, deflate, no interlace";
 
+    decoded->idatBytes = stream.size();
     if (stream.size() < 6 || (stream[0] & 0x0F) != 8 || ((stream[0] << 8) | stream[1]) % 31 != 0 || (stream[1] & 0x20))
         return ::testing::AssertionFailure() << "zlib header";
-    std::vector<uint8_t> raw;
-    size_t pos = 2;
-    for (bool last = false; !last;) {
-        if (stream.size() - pos < 5) return ::testing::AssertionFailure() << "stored block header cut short";
-        last = stream[pos] & 1;
-        if ((stream[pos] >> 1 & 3) != 0) return ::testing::AssertionFailure() << "block is not a stored block";
-        const uint16_t len = static_cast<uint16_t>(stream[pos + 1] | stream[pos + 2] << 8);
-        const uint16_t nlen = static_cast<uint16_t>(stream[pos + 3] | stream[pos + 4] << 8);
-        if (static_cast<uint16_t>(~len) != nlen) return ::testing::AssertionFailure() << "NLEN is not ~LEN";
-        pos += 5;
-        if (stream.size() - pos < len) return ::testing::AssertionFailure() << "stored block beyond the stream";
-        raw.insert(raw.end(), stream.begin() + pos, stream.begin() + pos + len);
-        pos += len;
-        ++decoded->storedBlocks;
-    }
-    if (stream.size() - pos != 4) return ::testing::AssertionFailure() << "stream does not end in its checksum";
-    if (BigEndian32(&stream[pos]) != ReferenceAdler(raw)) return ::testing::AssertionFailure() << "Adler-32";
+    // One byte more than the rows need, so that a stream holding more than
+    // the image shows as such instead of being cut to fit.
+    const size_t expected = (1 + 3 * static_cast<size_t>(image.width)) * image.height;
+    std::vector<uint8_t> raw(expected + 1);
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    const int rc = uncompress(raw.data(), &rawSize, stream.data(), static_cast<uLong>(stream.size()));
+    if (rc != Z_OK) return ::testing::AssertionFailure() << "inflating the image data: zlib error " << rc;
+    raw.resize(rawSize);
 
     const size_t rowBytes = 1 + 3 * static_cast<size_t>(image.width);
     if (raw.size() != rowBytes * image.height)
         return ::testing::AssertionFailure() << raw.size() << " bytes of rows for " << image.width << " x "
                                              << image.height;
-    image.rgb.clear();
+    image.rgb.assign(3 * static_cast<size_t>(image.width) * image.height, 0);
+    const size_t stride = 3 * static_cast<size_t>(image.width);
     for (uint32_t y = 0; y < image.height; ++y) {
-        if (raw[y * rowBytes] != 0) return ::testing::AssertionFailure() << "row " << y << " is filtered";
-        image.rgb.insert(image.rgb.end(), raw.begin() + y * rowBytes + 1, raw.begin() + (y + 1) * rowBytes);
+        const uint8_t filter = raw[y * rowBytes];
+        const uint8_t* in = &raw[y * rowBytes + 1];
+        uint8_t* out = image.rgb.data() + y * stride;
+        const uint8_t* up = y > 0 ? out - stride : nullptr;
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= 3 ? out[i - 3] : 0, b = up ? up[i] : 0, c = up && i >= 3 ? up[i - 3] : 0;
+            int predicted = 0;
+            switch (filter) {
+                case 0: break;
+                case 1: predicted = a; break;
+                case 2: predicted = b; break;
+                case 3: predicted = (a + b) / 2; break;
+                case 4: {
+                    const int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
+                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: return ::testing::AssertionFailure() << "row " << y << " has filter " << int{filter};
+            }
+            out[i] = static_cast<uint8_t>(in[i] + predicted);
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -179,37 +202,50 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Sizes around the 65535-byte limit of a stored block: rows of 85 bytes fill
-// exactly one block at 771 rows.
+// Small images, odd widths, and rows longer than the writer's 64 KiB IDAT
+// chunks.
 struct PngSizeCase {
     const char* name;
     uint32_t width, height;
-    size_t storedBlocks;
 };
 
 void PrintTo(const PngSizeCase& c, std::ostream* out) { *out << c.name; }
 
 class PngEncoding : public ::testing::TestWithParam<PngSizeCase> {};
 
-TEST_P(PngEncoding, DecodesToTheSamePixelsInStoredBlocks) {
+TEST_P(PngEncoding, DecodesToTheSamePixels) {
     const PngSizeCase& c = GetParam();
-    const RgbImage image = Gradient(c.width, c.height);
-    DecodedPng decoded;
-    ASSERT_TRUE(DecodePng(EncodePngRgb(c.width, c.height, RowsOf(image)), &decoded));
-    EXPECT_TRUE(decoded.image == image);
-    EXPECT_EQ(decoded.storedBlocks, c.storedBlocks);
+    for (const RgbImage& image : {Gradient(c.width, c.height), Noise(c.width, c.height)}) {
+        DecodedPng decoded;
+        ASSERT_TRUE(DecodePng(EncodePngRgb(c.width, c.height, RowsOf(image)), &decoded));
+        EXPECT_TRUE(decoded.image == image);
+    }
 }
 
 const PngSizeCase kPngSizes[] = {
-    {"OnePixel", 1, 1, 1},
-    {"OddWidth", 3, 2, 1},
-    {"OneFullBlock", 28, 771, 1},
-    {"OneBlockAndOneRow", 28, 772, 2},
-    {"RowLongerThanABlock", 30000, 2, 3},
+    {"OnePixel", 1, 1},
+    {"OddWidth", 3, 2},
+    {"TallAndNarrow", 1, 3000},
+    {"RowLongerThanAChunk", 30000, 2},
+    {"CameraFrame", 1278, 960},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PngEncoding, ::testing::ValuesIn(kPngSizes),
                          [](const ::testing::TestParamInfo<PngSizeCase>& info) { return info.param.name; });
+
+// What a compressor is for: the smooth colour changes of a camera image take
+// a fraction of their pixels' size, and data that does not compress still
+// fits, cut into chunks.
+TEST(PngEncoding, CompressesSmoothImagesAndSplitsLongStreams) {
+    const uint32_t width = 640, height = 480;
+    const size_t rawBytes = (1 + 3 * static_cast<size_t>(width)) * height;
+    DecodedPng smooth;
+    ASSERT_TRUE(DecodePng(EncodePngRgb(width, height, RowsOf(Gradient(width, height))), &smooth));
+    EXPECT_LT(smooth.idatBytes, rawBytes / 4);
+    DecodedPng noise;
+    ASSERT_TRUE(DecodePng(EncodePngRgb(width, height, RowsOf(Noise(width, height))), &noise));
+    EXPECT_GT(noise.idatChunks, rawBytes / (64 * 1024));
+}
 
 TEST(PngEncoding, TopRowComesFirstInRedGreenBlue) {
     const RgbImage image = Gradient(5, 4);
