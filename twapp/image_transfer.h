@@ -14,7 +14,8 @@ bool ParseMechanism(const std::string& text, TransferMechanism& mechanism);
 const char* MechanismName(TransferMechanism mechanism);
 
 struct AcquireOptions {
-    // A name ending in ".png" (any case) gives PNG files, any other .bmp files.
+    // A name ending in ".png" (any case) gives PNG files, any other bitmaps
+    // (twapp refuses extensions other than .png and .bmp beforehand).
     std::string outPath;
     TransferMechanism mechanism = TransferMechanism::Native;
     bool showUI = true;

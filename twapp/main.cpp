@@ -10,6 +10,7 @@
 #include "capabilities.h"
 #include "dsm_session.h"
 #include "image_transfer.h"
+#include "output_file.h"
 #include "twain_names.h"
 
 namespace {
@@ -38,7 +39,8 @@ const char kOptions[] =
     "  --source NAME    the source whose ProductName, or else ProductFamily, is NAME\n"
     "                   (default: the manager's default source)\n"
     "  --caps           prints the capabilities as caps does, after opening the source\n"
-    "  --out FILE       the image file: PNG when FILE ends in .png, a bitmap otherwise;\n"
+    "  --out FILE       the image file: PNG when FILE ends in .png, a bitmap when it\n"
+    "                   ends in .bmp or has no extension; its folder must exist;\n"
     "                   with a count other than 1, FILE-1.ext, FILE-2.ext, ...\n"
     "  --mech M         transfer mechanism: native (default), memory or file\n"
     "  --no-ui          enables the source without its user interface\n"
@@ -139,6 +141,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
         }
     }
     if (acquire && options.acquire.outPath.empty()) return "acquire needs --out FILE";
+    if (acquire && ImageFormatOf(options.acquire.outPath) == ImageFormat::Unsupported)
+        return "--out " + options.acquire.outPath + ": twapp writes .bmp and .png files only";
     return "";
 }
 
@@ -236,9 +240,13 @@ int main(int argc, char** argv) {
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
 
+    std::string error;
+    // Before the manager and the source: a folder that cannot take the file
+    // would otherwise fail only after the capture.
+    if (options.command == "acquire" && !CheckOutputFolder(options.acquire.outPath, &error))
+        return Failed("--out " + options.acquire.outPath, error);
     DsmSession session;
     session.SetDelivery(options.delivery);
-    std::string error;
     if (!session.Load(&error, options.manager)) return Failed("loading the Data Source Manager", error);
     if (!session.OpenManager()) return Failed("opening the Data Source Manager", session.lastError());
     if (options.command == "list") return ListCommand(session);
