@@ -22,6 +22,10 @@
 #   --wine        runs wine in the prefix (default: wine; a build's wine-run
 #                 creates the prefix of the build's word size)
 #
+# Run without an X display, the script returns once the prefix's wine server
+# has ended (after every other program in the prefix), so that programs run
+# under xvfb-run afterwards find a server with their display.
+#
 # Processes started in the prefix afterwards should also carry
 # WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" (as the tests do), so that an
 # override from the environment cannot shadow the prefix's own.
@@ -98,5 +102,12 @@ if [ "$registry" -eq 1 ]; then
   if [ -n "$language" ]; then
     reg_add "HKLM\\Software\\$company\\Settings" /v Language /t REG_SZ /d "$language"
   fi
+fi
+# A wine server started without an X display keeps a desktop without one, and
+# while it runs, programs started under a display (xvfb-run) can create no
+# window. Without a display the commands above started such a server: its end
+# is waited for, so that the prefix is ready for the next program.
+if [ -z "${DISPLAY:-}" ]; then
+  wineserver -w
 fi
 echo "wine-twain-prefix: $(basename "$ds") installed as sane.ds in $WINEPREFIX${sdk_path:+ (SdkPath $sdk_path)}"

@@ -1,6 +1,7 @@
 #include "dsm_session.h"
 
 #include "twain_names.h"
+#include "window_advice.h"
 
 namespace {
 
@@ -104,7 +105,11 @@ bool DsmSession::Load(std::string* error, const ManagerChoice& manager) {
         if (RegisterWindowClass(instance))
             window_ = CreateWindowExA(0, kWindowClass, "twapp", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                       320, 240, nullptr, nullptr, instance, nullptr);
-        if (window_ == nullptr) SetError(LastErrorText("creating the session window"));
+        if (window_ == nullptr) {
+            const std::string failure = LastErrorText("creating the session window");
+            const std::string advice = SessionWindowAdvice();
+            SetError(advice.empty() ? failure : failure + ": " + advice);
+        }
     }
     if (error != nullptr) *error = lastError_;
     return window_ != nullptr;
