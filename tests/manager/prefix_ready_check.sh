@@ -12,10 +12,16 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 command -v wineserver >/dev/null || { echo "no wineserver on PATH" >&2; exit 1; }
-rm -rf "$prefix" "$prefix.lock"
+rm -rf "$prefix" "$prefix.lock" "$prefix.input" "$prefix.holder"
 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-failed=0
+failed=0 passed=0
+
+# The prefix's wine server ends once its last program has; a bound keeps a
+# program that does not end from hanging the test.
+wait_for_server() {
+  timeout 120 wineserver -w || { echo "FAIL the prefix's wine server did not end within 120 s"; failed=$((failed + 1)); }
+}
 
 env -u DISPLAY sh "$source_dir/scripts/wine-twain-prefix.sh" --prefix "$prefix" --ds "$ds" --camera-lib "$camera_lib"
 # The script sets the prefix's word size from the source's; the tool is of the same build.
@@ -23,17 +29,19 @@ status=0
 wine "$twapp" list > "$prefix.list" 2> "$prefix.err" || status=$?
 if [ "$status" = 0 ] && grep -q "Vexelor TWAIN Platform" "$prefix.list"; then
   echo "ok   the prefix made without a display lists the source under one"
+  passed=$((passed + 1))
 else
   printf "FAIL twapp list right after the prefix was made without a display: status %s: %s\n" "$status" "$(cat "$prefix.err")"
   failed=$((failed + 1))
 fi
-wineserver -w
+wait_for_server
 
 # status | text the first line of standard error holds
 expect_advice() {
   first="$(head -n 1 "$prefix.err" | tr -d '\r')"
   if [ "$status" = 1 ] && printf '%s\n' "$first" | grep -qF -- "$1"; then
     printf "ok   %s: %s\n" "$2" "$first"
+    passed=$((passed + 1))
   else
     printf "FAIL %s: status %s: %s\n" "$2" "$status" "$first"
     failed=$((failed + 1))
@@ -43,19 +51,25 @@ expect_advice() {
 status=0
 env -u DISPLAY wine "$twapp" list > /dev/null 2> "$prefix.err" || status=$?
 expect_advice 'DISPLAY is not set): run twapp on a desktop or under "xvfb-run -a"' "twapp without a display"
-wineserver -w
+wait_for_server
 
-# A program without a display keeps the prefix's server until its input ends.
+# A program without a display keeps the prefix's server until its input
+# ends. Nothing else gets the writing end (3>&-): a process that twapp's wine
+# starts for the prefix would keep it open, and the input would never end.
 mkfifo "$prefix.input"
-env -u DISPLAY wine cmd /c "set /p line=" < "$prefix.input" > /dev/null 2>&1 &
+timeout 120 env -u DISPLAY wine cmd /c "echo holding& set /p line=" < "$prefix.input" > "$prefix.holder" 2>&1 &
+holder=$!
 exec 3> "$prefix.input"
+# twapp must come second: the server's desktop is made by the first program.
+waited=0
+until grep -q holding "$prefix.holder" || [ "$waited" -ge 600 ]; do sleep 0.1; waited=$((waited + 1)); done
 status=0
-wine "$twapp" list > /dev/null 2> "$prefix.err" || status=$?
+wine "$twapp" list > /dev/null 2> "$prefix.err" 3>&- || status=$?
 exec 3>&-
-wait
+wait "$holder" || { echo "FAIL the program holding the server did not end with its input"; failed=$((failed + 1)); }
 expect_advice 'wait for it with "wineserver -w"' "twapp under a display, the server started without one"
-wineserver -w
+wait_for_server
 rm -f "$prefix.input"
 
-echo "$((3 - failed)) passed, $failed failed"
+echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
