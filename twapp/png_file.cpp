@@ -17,8 +17,7 @@ constexpr uint8_t kColourTypeRgb = 2;
 // the current one.
 constexpr uint8_t kFilterSub = 1;
 constexpr size_t kBytesPerPixel = 3;
-// Camera images gain little from the slower levels; the default level keeps
-// a full frame's compression well under the time of its transfer.
+// zlib's own balance of size and time.
 constexpr int kCompressionLevel = Z_DEFAULT_COMPRESSION;
 // Compressed data goes out in IDAT chunks of this size (the last one shorter).
 constexpr size_t kIdatBytes = 64 * 1024;
