@@ -79,9 +79,8 @@ void ReadInstallSettings(const char* company, InstallSettings& settings) {
     char keyName[kSettingBytes];
     snprintf(keyName, sizeof keyName, "Software\\%s\\Settings", company);
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
+    // Only opened: loading the source never adds keys to the machine's registry.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     char language[kSettingBytes];
     if (QueryText(key, "Language", language, sizeof language)) settings.language = LanguageFromText(language);
     settings.hasFolder = QueryText(key, "SdkPath", settings.folder, sizeof settings.folder) && IsFullPath(settings.folder);

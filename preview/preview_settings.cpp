@@ -19,15 +19,16 @@ void CopyText(char* dest, size_t size, const char* source, size_t length) {
     dest[length] = '\0';
 }
 
-// Created when missing; null when it can be neither opened nor created.
-HKEY OpenSettingsKey() {
+// Created when missing (the user's own branch); a read asks for no more
+// than reading. Null when it can be neither opened nor created.
+HKEY OpenSettingsKey(REGSAM access) {
     char company[kCompanyBytes];
     GetCompanyName(company, sizeof company);
     char keyName[kCompanyBytes + 32];
     snprintf(keyName, sizeof keyName, "Software\\%s\\Pelmora\\Settings", company);
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyName, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -54,7 +55,7 @@ void GetCompanyName(char* name, size_t size) {
 }
 
 void ReadPreviewSetting(const char* valueName, char* text, size_t size) {
-    HKEY key = OpenSettingsKey();
+    HKEY key = OpenSettingsKey(KEY_QUERY_VALUE);
     if (key == nullptr) return;
     char data[kSettingBytes];
     DWORD type = REG_NONE;
@@ -68,7 +69,7 @@ void ReadPreviewSetting(const char* valueName, char* text, size_t size) {
 }
 
 void WritePreviewSetting(const char* valueName, const char* text) {
-    HKEY key = OpenSettingsKey();
+    HKEY key = OpenSettingsKey(KEY_SET_VALUE);
     if (key == nullptr) return;
     RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text)));
     RegCloseKey(key);

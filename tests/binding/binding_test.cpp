@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -114,6 +115,56 @@ TEST_F(Binding, CompanyOf63CharactersNamesTheSettingsKey) {
     EXPECT_EQ(Bind(), kBindingDone);
     EXPECT_TRUE(SamePath(ModulePath(g_CameraLibrary.hModule), PartialLibraryFile()));
 }
+
+// --- Reading the installation's settings adds nothing to the machine's registry.
+
+bool MachineKeyExists(const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void WriteCompanyValue(const char* company) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ardentis", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Company", 0, REG_SZ, reinterpret_cast<const BYTE*>(company),
+                   static_cast<DWORD>(strlen(company) + 1));
+    RegCloseKey(key);
+}
+
+struct UnknownCompanyCase {
+    const char* title;
+    const char* company;
+    const char* existingKey;  // a key that exists before, without "Settings" under it
+};
+
+class BindingUnknownCompany : public Binding, public ::testing::WithParamInterface<UnknownCompanyCase> {};
+
+TEST_P(BindingUnknownCompany, CreatesNoSettingsKey) {
+    const UnknownCompanyCase& c = GetParam();
+    const std::string settings = std::string("Software\\") + c.company + "\\Settings";
+    ASSERT_FALSE(MachineKeyExists(settings)) << "left by an earlier run";
+    WriteCompanyValue(c.company);
+    Bind();
+    EXPECT_FALSE(MachineKeyExists(settings));
+    if (c.existingKey == nullptr) {
+        EXPECT_FALSE(MachineKeyExists(std::string("Software\\") + c.company));
+        ClearInstallRegistry(c.company);
+    } else {
+        EXPECT_TRUE(MachineKeyExists(c.existingKey));
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, settings.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companies, BindingUnknownCompany,
+    ::testing::Values(UnknownCompanyCase{"Unknown", "VexelorNotInstalled", nullptr},
+                      UnknownCompanyCase{"PathIntoTheSystemsKey", "Microsoft\\Windows NT\\CurrentVersion",
+                                         "Software\\Microsoft\\Windows NT\\CurrentVersion"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // --- The language is compared byte by byte.
 
