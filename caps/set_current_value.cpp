@@ -1,4 +1,5 @@
-// MSG_SET: storing exactly the value the application sends, or refusing it.
+// MSG_SET: storing exactly the value the application sends in a one-value,
+// or refusing it.
 #include <windows.h>
 
 #include <cmath>
@@ -57,6 +58,11 @@ bool HoldsItemOfType(HGLOBAL block, TW_UINT16 itemType) {
 
 TW_UINT16 SetCurrentValue(CapabilityRecord& record, const TW_CAPABILITY& capability, TW_UINT16& conditionCode) {
     conditionCode = TWCC_BADVALUE;
+    // Only a one-value names a single value; the item at offset 2 of an
+    // enumeration, a range or an array is a count or a bound, never the
+    // value asked for.
+    const TW_UINT16 containerKind = capability.ConType;
+    if (containerKind != TWON_ONEVALUE) return TWRC_FAILURE;
     if (!HoldsItemOfType(capability.hContainer, record.itemType)) return TWRC_FAILURE;
     TW_UINT8 value[kMaxItemSize] = {};
     const TW_UINT32 itemSize = ItemSize(record.itemType);

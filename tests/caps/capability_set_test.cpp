@@ -183,15 +183,57 @@ TEST_F(Negotiation, AnswersInEveryState) {
     }
 }
 
-TEST_F(Negotiation, TheContainerKindOfTheSentBlockIsNotLookedAt) {
-    for (TW_UINT16 kind : {TWON_ARRAY, TWON_ENUMERATION, TWON_RANGE, TW_UINT16{0}}) {
-        HGLOBAL block = MakeBlock(OneU16(TWSX_MEMORY));
-        TW_CAPABILITY capability = {ICAP_XFERMECH, kind, block};
-        EXPECT_EQ(Capability(MSG_SET, capability), TWRC_SUCCESS) << kind;
-        EXPECT_EQ(V(capability.ConType), kind);
-        GlobalFree(block);
-    }
+// Only a one-value names the value to set. Any other container is refused
+// and changes nothing, whatever its first item happens to be: an
+// enumeration's count, a range's minimum.
+struct ContainerCase {
+    const char* name;
+    TW_UINT16 cap;
+    TW_UINT16 conType;
+    Bytes sent;
+};
+
+std::ostream& operator<<(std::ostream& out, const ContainerCase& c) { return out << c.name; }
+
+Bytes EnumerationU16(uint32_t numItems, uint32_t currentIndex, std::initializer_list<uint16_t> items) {
+    return Concat({Le16({TWTY_UINT16}), Le32(numItems), Le32(currentIndex), Le32(0), Le16(items)});
 }
+
+Bytes RangeFix(const Bytes& minimum, const Bytes& maximum, const Bytes& step, const Bytes& current) {
+    return Concat({Le16({TWTY_FIX32}), minimum, maximum, step, Fix(0, 0), current});
+}
+
+const ContainerCase kContainerCases[] = {
+    {"EnumerationOfMemoryOnly", ICAP_XFERMECH, TWON_ENUMERATION, EnumerationU16(1, 0, {TWSX_MEMORY})},
+    {"EnumerationOfFileAndMemory", ICAP_XFERMECH, TWON_ENUMERATION, EnumerationU16(2, 1, {TWSX_FILE, TWSX_MEMORY})},
+    {"ArrayOfMemory", ICAP_XFERMECH, TWON_ARRAY, Concat({Le16({TWTY_UINT16}), Le32(1), Le16({TWSX_MEMORY})})},
+    {"RangeWithStepZero", ICAP_BRIGHTNESS, TWON_RANGE, RangeFix(Fix(-1000, 0), Fix(1000, 0), Fix(0, 0), Fix(500, 0))},
+    {"RangeWithMinimumAboveMaximum", ICAP_BRIGHTNESS, TWON_RANGE,
+     RangeFix(Fix(1000, 0), Fix(-1000, 0), Fix(1, 0), Fix(500, 0))},
+    {"WellFormedRange", ICAP_BRIGHTNESS, TWON_RANGE, RangeFix(Fix(-1000, 0), Fix(1000, 0), Fix(1, 0), Fix(1000, 0))},
+    {"OneValueLabelledNoContainer", ICAP_XFERMECH, 0, OneU16(TWSX_MEMORY)},
+    {"OneValueLabelledDontCare", ICAP_XFERMECH, 0xFFFF, OneU16(TWSX_MEMORY)},
+};
+
+class SentContainer : public CapsFixture, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(SentContainer, OtherThanAOneValueIsRefusedAndChangesNothing) {
+    const ContainerCase& c = GetParam();
+    const Bytes before = Ask(c.cap, MSG_GETCURRENT).block;
+    HGLOBAL block = MakeBlock(c.sent);
+    TW_CAPABILITY capability = {c.cap, c.conType, block};
+    EXPECT_EQ(Capability(MSG_SET, capability), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    EXPECT_EQ(V(capability.ConType), c.conType);
+    EXPECT_EQ(V(capability.hContainer), block);
+    GlobalFree(block);
+    EXPECT_EQ(Ask(c.cap, MSG_GETCURRENT).block, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SentContainer, ::testing::ValuesIn(kContainerCases),
+                         [](const ::testing::TestParamInfo<ContainerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct BlockCase {
     const char* name;

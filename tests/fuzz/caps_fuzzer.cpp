@@ -1,13 +1,18 @@
 // Feeds arbitrary DAT_CAPABILITY requests to an opened source through its
 // entry point: any message, capability and container kind, with a null
 // handle, a handle that is no global-memory block, or a block of any size
-// and content, and now and then no memory for the reply. Aborts when a
-// reply block does not have the size its container kind needs, when a
-// success hands over no block, or when any block is left behind.
+// and content, and now and then no memory for the reply. Now and then the
+// block is labelled an enumeration, a range or an array and carries the
+// capability's own item type, the form in which its count or minimum can
+// pass for a value. Aborts when a reply block does not have the size its
+// container kind needs, when a success hands over no block, when MSG_SET
+// of anything but a one-value succeeds, when a refused MSG_SET changed the
+// current value, or when any block is left behind.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "caps/containers.h"
 #include "fake_preview.h"
@@ -75,6 +80,22 @@ void TakeReply(HGLOBAL block, TW_UINT16 kind) {
 
 bool BuildsReply(TW_UINT16 msg) { return msg != MSG_SET; }
 
+constexpr TW_UINT16 kContainerKinds[] = {TWON_ONEVALUE, TWON_ENUMERATION, TWON_RANGE, TWON_ARRAY};
+
+// The whole MSG_GETCURRENT reply for `capId` (empty when there is none).
+std::vector<uint8_t> CurrentValue(TW_IDENTITY& app, TW_UINT16 capId) {
+    TW_CAPABILITY capability = {capId, 0, nullptr};
+    std::vector<uint8_t> bytes;
+    if (DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability) != TWRC_SUCCESS) return bytes;
+    HGLOBAL block = capability.hContainer;
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+    if (data == nullptr) Broken("current value without a block");
+    bytes.assign(data, data + GlobalSize(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
 bool IsOneOfTheSix(TW_UINT16 msg) {
     for (TW_UINT16 m : kMessages)
         if (m == msg) return true;
@@ -88,13 +109,20 @@ void RunOne(Input& in, TW_IDENTITY& app) {
     if (msg == MSG_PROCESSEVENT) msg = MSG_GET;
     const uint8_t capChoice = in.Byte();
     const TW_UINT16 capId = capChoice < 228 ? kCapIds[capChoice % (sizeof kCapIds / sizeof kCapIds[0])] : in.Word();
-    const TW_UINT16 conType = in.Word();
+    TW_UINT16 conType = in.Word();
     const uint8_t handleChoice = in.Byte();
     const size_t blockBytes = in.Byte();
 
     // Contents for the block, whatever kind of handle carries them.
     uint8_t content[256] = {};
     for (size_t i = 0; i < blockBytes; ++i) content[i] = in.Byte();
+
+    const bool setting = msg == MSG_SET;
+    const std::vector<uint8_t> before = setting ? CurrentValue(app, capId) : std::vector<uint8_t>();
+    if (handleChoice & 0x40) {
+        conType = kContainerKinds[conType % 4];
+        if (before.size() >= 2 && blockBytes >= 2) memcpy(content, before.data(), 2);
+    }
 
     HGLOBAL sent = nullptr;
     switch (handleChoice & 3) {
@@ -118,6 +146,7 @@ void RunOne(Input& in, TW_IDENTITY& app) {
     if (rc != TWRC_SUCCESS && rc != TWRC_FAILURE) Broken("unexpected return code");
     if ((rc == TWRC_SUCCESS) != (status.ConditionCode == TWCC_SUCCESS)) Broken("return and condition disagree");
     if (rc == TWRC_SUCCESS && !IsOneOfTheSix(msg)) Broken("an unknown message succeeded");
+    if (setting && rc == TWRC_SUCCESS && conType != TWON_ONEVALUE) Broken("MSG_SET took a value out of another container");
 
     HGLOBAL handed = capability.hContainer;
     if (BuildsReply(msg) && rc == TWRC_SUCCESS) {
@@ -127,6 +156,8 @@ void RunOne(Input& in, TW_IDENTITY& app) {
         Broken("a failure replaced the handle");
     }
     if (sent != nullptr && sent != content) GlobalFree(sent);
+    if (setting && rc != TWRC_SUCCESS && CurrentValue(app, capId) != before)
+        Broken("a refused MSG_SET changed the current value");
 }
 
 }  // namespace
