@@ -13,7 +13,7 @@ namespace host {
 void FailGlobalAllocs(int count, int skip = 0);
 // Blocks still allocated (for leak checks of what the source keeps).
 size_t LiveGlobalBlocks();
-// True when the address is the start of a live block (what GlobalHandle finds).
+// True when `block` is the handle of a live block.
 bool IsGlobalBlock(HGLOBAL block);
 
 // The answer of the next save-file dialogs: a path, or cancellation when empty.

@@ -84,10 +84,12 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
     if ((flags & GMEM_ZEROINIT) && bytes > old) memset(static_cast<char*>(p) + old, 0, bytes - old);
     // A movable block keeps its handle; a fixed one is known by its new address.
     const bool fixed = it->first == it->second.data;
+    // A movable block keeps its locks, as on Windows.
+    const int locks = fixed ? 0 : it->second.locks;
     Blocks().erase(it);
     HGLOBAL handle = fixed ? p : block;
     if (fixed && (flags & GMEM_MOVEABLE)) handle = NewMovableHandle();
-    Blocks()[handle] = Block{p, bytes, 0};
+    Blocks()[handle] = Block{p, bytes, locks};
     return handle;
 }
 
@@ -121,6 +123,14 @@ HGLOBAL GlobalHandle(LPCVOID address) {
     for (const auto& entry : Blocks())
         if (entry.second.data == address) return entry.first;
     return nullptr;
+}
+
+// Only a movable block has a lock count to report.
+UINT GlobalFlags(HGLOBAL block) {
+    auto it = Blocks().find(block);
+    if (it == Blocks().end()) return GMEM_INVALID_HANDLE;
+    if (it->first == it->second.data) return 0;
+    return static_cast<UINT>(it->second.locks) & GMEM_LOCKCOUNT;
 }
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) { section->lock = new std::recursive_mutex(); }

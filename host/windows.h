@@ -45,6 +45,8 @@ using FARPROC = INT_PTR (*)();
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GMEM_LOCKCOUNT 0x00FF
+#define GMEM_INVALID_HANDLE 0x8000
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 HGLOBAL GlobalFree(HGLOBAL block);
@@ -52,6 +54,7 @@ LPVOID GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
 HGLOBAL GlobalHandle(LPCVOID address);
+UINT GlobalFlags(HGLOBAL block);
 
 // Files.
 #define GENERIC_READ 0x80000000u

@@ -1,8 +1,8 @@
 // DG_IMAGE / DAT_IMAGEMEMXFER: the whole image in one block, top row first,
-// red-green-blue, enlarging the application's block when it is too small.
+// red-green-blue, enlarging the application's block when it is too small and
+// the source can tell it is a block it may move.
 #include <windows.h>
 
-#include "camera/camera_ops.h"
 #include "handlers.h"
 #include "image_request.h"
 #include "preview/fill_frame.h"
@@ -10,43 +10,86 @@
 
 namespace {
 
-// The application's buffer as an address, enlarged to `size` when needed.
-// A buffer handed over as a handle is locked for the copy and unlocked after.
+// The application's buffer as the source found it. `Length` is only the
+// application's word: of a global block the source believes no more than
+// the block's own size.
 struct AppBuffer {
     uint8_t* address = nullptr;
-    HGLOBAL lockedHandle = nullptr;
+    TW_UINT32 usable = 0;
+    HGLOBAL handle = nullptr;  // null: memory that is no global block
+    bool byHandle = false;     // handed over as a handle, locked here for the copy
+    // A fixed block cannot be told from other heap memory, so only a
+    // moveable one is ever reallocated.
+    bool moveable = false;
 };
 
-bool PrepareBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer) {
+TW_UINT32 Smaller(TW_UINT32 length, SIZE_T blockBytes) {
+    return blockBytes < length ? static_cast<TW_UINT32>(blockBytes) : length;
+}
+
+// False, with nothing locked, for memory the source cannot write into: a
+// null address, a handle that is no block, a block's handle given as its address.
+bool FindBuffer(const TW_MEMORY& memory, AppBuffer* buffer) {
     if (memory.Flags & TWMF_HANDLE) {
         HGLOBAL handle = memory.TheMem;
-        if (handle == nullptr || GlobalSize(handle) == 0) return false;
-        if (GlobalSize(handle) < size) {
-            HGLOBAL grown = GlobalReAlloc(handle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
-            if (grown == nullptr) return false;
-            memory.TheMem = grown;
-            memory.Length = size;
-            handle = grown;
-        }
-        buffer->address = static_cast<uint8_t*>(GlobalLock(handle));
-        buffer->lockedHandle = handle;
-        return buffer->address != nullptr;
+        const SIZE_T blockBytes = handle != nullptr ? GlobalSize(handle) : 0;
+        if (blockBytes == 0) return false;
+        auto* address = static_cast<uint8_t*>(GlobalLock(handle));
+        if (address == nullptr) return false;
+        *buffer = {address, Smaller(memory.Length, blockBytes), handle, true, address != handle};
+        return true;
     }
-    if (memory.Length < size) {
-        HGLOBAL handle = GlobalHandle(memory.TheMem);
-        if (handle == nullptr) return false;
-        GlobalUnlock(handle);
-        HGLOBAL grown = GlobalReAlloc(handle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
-        if (grown == nullptr) {
-            GlobalLock(handle);  // the application's block stays as it was
-            return false;
-        }
-        memory.TheMem = GlobalLock(grown);
-        if (memory.TheMem == nullptr) return false;
-        memory.Length = size;
+    auto* address = static_cast<uint8_t*>(memory.TheMem);
+    if (address == nullptr) return false;
+    HGLOBAL handle = GlobalHandle(address);
+    if (handle == nullptr) {
+        // A moveable block's handle locks to data elsewhere; writing at it
+        // would overwrite the system's own record of the block.
+        void* data = GlobalLock(address);
+        if (data != nullptr) GlobalUnlock(address);
+        if (data != nullptr && data != address) return false;
+        *buffer = {address, memory.Length, nullptr, false, false};
+        return true;
     }
-    buffer->address = static_cast<uint8_t*>(memory.TheMem);
-    return buffer->address != nullptr;
+    void* blockAddress = GlobalLock(handle);
+    if (blockAddress != nullptr) GlobalUnlock(handle);
+    if (blockAddress != address) return false;
+    *buffer = {address, Smaller(memory.Length, GlobalSize(handle)), handle, false, address != handle};
+    return true;
+}
+
+// Reallocates the application's moveable block to `size` and reports its new
+// address and length. A handle the application keeps locked is not moved:
+// its address would die under it unseen.
+bool EnlargeBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer, TW_UINT16* condition) {
+    *condition = TWCC_BADVALUE;
+    if (buffer->handle == nullptr || !buffer->moveable) return false;
+    if (buffer->byHandle) {
+        // One of the locks is the source's own.
+        if ((GlobalFlags(buffer->handle) & GMEM_LOCKCOUNT) > 1) return false;
+        GlobalUnlock(buffer->handle);
+        buffer->address = nullptr;
+    } else {
+        GlobalUnlock(buffer->handle);
+    }
+    *condition = TWCC_SUCCESS;
+    HGLOBAL grown = GlobalReAlloc(buffer->handle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (grown == nullptr) {
+        // The application's block stays as it was, with its locks.
+        if (!buffer->byHandle) GlobalLock(buffer->handle);
+        buffer->handle = nullptr;
+        return false;
+    }
+    buffer->handle = grown;
+    buffer->address = static_cast<uint8_t*>(GlobalLock(grown));
+    memory.TheMem = buffer->byHandle ? grown : buffer->address;
+    memory.Length = size;
+    if (buffer->address == nullptr) {
+        buffer->handle = nullptr;
+        return false;
+    }
+    buffer->usable = size;
+    return true;
 }
 
 }  // namespace
@@ -58,11 +101,10 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_BADPROTOCOL);
     PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);
-    ImageResolution resolution = {};
-    if (CameraGetImageResolution(window->CameraHandle(), &resolution) != 0)
-        return Fail(context, TWCC_OPERATIONERROR);
-    const int width = resolution.pairs[0].width;
-    const int height = resolution.pairs[0].height;
+    // The size DAT_IMAGEINFO gives, binned or cropped frames included.
+    int width = 0;
+    int height = 0;
+    if (!GetImageSize(window->CameraHandle(), &width, &height)) return Fail(context, TWCC_OPERATIONERROR);
     TW_UINT32 size = 0;
     const bool describable = PackedRgbBytes(width, height, &size);
     context.state = kStateTransferring;
@@ -76,23 +118,26 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     xfer.Rows = static_cast<TW_UINT32>(height);
     xfer.XOffset = 0;
     xfer.YOffset = 0;
-    xfer.BytesWritten = size;
+    // Nothing is reported written until the image is.
+    xfer.BytesWritten = 0;
     if (size == 0) return TWRC_FAILURE;
 
     AppBuffer buffer;
-    if (!PrepareBuffer(xfer.Memory, size, &buffer)) {
-        if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
-        return TWRC_FAILURE;
+    if (!FindBuffer(xfer.Memory, &buffer)) return Fail(context, TWCC_BADVALUE);
+    if (buffer.usable < size) {
+        TW_UINT16 condition = TWCC_SUCCESS;
+        if (!EnlargeBuffer(xfer.Memory, size, &buffer, &condition)) {
+            if (buffer.byHandle && buffer.handle != nullptr) GlobalUnlock(buffer.handle);
+            return condition == TWCC_SUCCESS ? TWRC_FAILURE : Fail(context, condition);
+        }
     }
     FrameDest dest{buffer.address, size, 3u * static_cast<size_t>(width), FrameOrder::TopDownRgb};
-    // Without binning or a region the frames are of the first pair's size,
-    // and a frame of another size is one from before a resolution change.
-    // With them the frames are smaller than the image described, by design.
-    if (&ImageSizePair(resolution) == &resolution.pairs[0]) {
-        dest.imageWidth = width;
-        dest.imageHeight = height;
-    }
+    // A frame of another size is one from before a resolution change.
+    dest.imageWidth = width;
+    dest.imageHeight = height;
     const bool filled = window->FillFrame(dest);
-    if (buffer.lockedHandle != nullptr) GlobalUnlock(buffer.lockedHandle);
-    return filled ? TWRC_XFERDONE : TWRC_FAILURE;
+    if (buffer.byHandle) GlobalUnlock(buffer.handle);
+    if (!filled) return TWRC_FAILURE;
+    xfer.BytesWritten = size;
+    return TWRC_XFERDONE;
 }

@@ -3,6 +3,7 @@
 #include "camera/camera_ops.h"
 #include "handlers.h"
 #include "image_request.h"
+#include "preview/fill_frame.h"
 #include "preview/preview_access.h"
 
 TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {
@@ -13,9 +14,11 @@ TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {
     ImageResolution resolution = {};
     if (CameraGetImageResolution(window->CameraHandle(), &resolution) != 0) return TWRC_CANCEL;
     TW_UINT32 size = 0;
+    // The size the transfer delivers: that of DAT_IMAGEINFO, binned or cropped.
+    const ResolutionPair& image = ImageSizePair(resolution);
     // Announcing a wrapped size would have the application allocate a buffer
     // far too small for the image.
-    if (!PackedRgbBytes(resolution.pairs[0].width, resolution.pairs[0].height, &size))
+    if (!PackedRgbBytes(image.width, image.height, &size))
         return Fail(context, TWCC_OPERATIONERROR);
     auto* setup = static_cast<TW_SETUPMEMXFER*>(triplet.pData);
     if (size != 0) {

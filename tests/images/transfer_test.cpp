@@ -203,9 +203,10 @@ TEST_F(MemoryTransfer, ShortBufferThatIsNoGlobalBlockFailsInStateSeven) {
     xfer.Memory.Length = sizeof stack;
     xfer.Memory.TheMem = stack;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
     EXPECT_EQ(context().state, kStateTransferring);
     EXPECT_EQ(V(xfer.Memory.TheMem), stack);
+    EXPECT_EQ(V(xfer.BytesWritten), 0u);
 }
 
 TEST_F(MemoryTransfer, NoFrameFailsInStateSevenWithoutCondition) {
@@ -243,6 +244,186 @@ TEST_F(MemoryTransfer, AFrameOfAnotherSizeIsCopiedOnlyForABinnedOrCroppedSize) {
         camera->resolution = ImageResolution{};
     }
 }
+
+// A binned or cropped image is described as it is delivered: the size
+// DAT_IMAGEINFO gives, rows packed at its own width.
+struct ReducedSizeCase {
+    const char* name;
+    ResolutionPair second;
+    ResolutionPair third;
+    int width;
+    int height;
+};
+
+class ReducedSize : public MemoryTransfer, public ::testing::WithParamInterface<ReducedSizeCase> {};
+
+TEST_P(ReducedSize, IsDescribedAsDeliveredAndAsTheImageInformationSaysIt) {
+    const ReducedSizeCase& c = GetParam();
+    Ready(16, 12);
+    camera->resolution.pairs[1] = c.second;
+    camera->resolution.pairs[2] = c.third;
+    SetPatternFrame(window(), c.width, c.height);
+    TW_IMAGEINFO info = {};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    const TW_UINT32 bytes = 3u * c.width * c.height;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, bytes, GlobalLock(block)};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
+    EXPECT_EQ(V(xfer.Columns), static_cast<TW_UINT32>(V(info.ImageWidth)));
+    EXPECT_EQ(V(xfer.Rows), static_cast<TW_UINT32>(V(info.ImageLength)));
+    EXPECT_EQ(V(xfer.Columns), static_cast<TW_UINT32>(c.width));
+    EXPECT_EQ(V(xfer.Rows), static_cast<TW_UINT32>(c.height));
+    EXPECT_EQ(V(xfer.BytesPerRow), 3u * c.width);
+    EXPECT_EQ(V(xfer.BytesWritten), bytes);
+    EXPECT_EQ(V(xfer.Memory.Length), bytes) << "a block of the image's size was enlarged";
+    const std::vector<uint8_t> expected = Expected(c.width, c.height);
+    EXPECT_EQ(memcmp(V(xfer.Memory.TheMem), expected.data(), expected.size()), 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReducedSize,
+                         ::testing::Values(ReducedSizeCase{"Binned", {8, 6}, {0, 0}, 8, 6},
+                                           ReducedSizeCase{"Cropped", {0, 0}, {10, 4}, 10, 4},
+                                           ReducedSizeCase{"BinnedAndCropped", {8, 6}, {5, 3}, 5, 3},
+                                           ReducedSizeCase{"Whole", {0, 0}, {0, 0}, 16, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The application's buffer is believed only as far as the source can check
+// it: a global block is as long as its own size says, whatever Length
+// claims; only a moveable block that nothing else holds locked is enlarged;
+// anything else too small is refused with nothing written.
+enum class BufferKind {
+    MoveableByAddress,   // locked once by the application, its address handed over
+    MoveableHandle,      // handed over as a handle, unlocked
+    LockedHandle,        // handed over as a handle the application keeps locked
+    FixedBlock,          // what heap memory looks like to the source
+    HandleAsAddress,     // a moveable block's handle where its address belongs
+#if defined(_WIN32)
+    HeapMemory,          // the process heap's own allocation
+#endif
+};
+
+struct BufferCase {
+    const char* name;
+    BufferKind kind;
+    TW_UINT32 length;  // what the application claims
+    bool enlarged;     // else refused with TWCC_BADVALUE
+};
+
+constexpr int kBufferWidth = 16;
+constexpr int kBufferHeight = 8;
+constexpr TW_UINT32 kImageBytes = 3 * kBufferWidth * kBufferHeight;
+constexpr SIZE_T kBlockBytes = 64;
+
+class AppBufferTrust : public MemoryTransfer, public ::testing::WithParamInterface<BufferCase> {
+protected:
+    void TearDown() override {
+        if (m_heap != nullptr) HeapFreeIfWindows();
+        if (m_block != nullptr) {
+            while ((GlobalFlags(m_block) & GMEM_LOCKCOUNT) != 0) GlobalUnlock(m_block);
+            GlobalFree(m_block);
+        }
+        MemoryTransfer::TearDown();
+    }
+    // The buffer of the case's kind, filled with 0xAB; its memory as the application sees it.
+    uint8_t* Make(BufferKind kind, TW_MEMORY& memory) {
+        if (kind == BufferKind::FixedBlock) {
+            m_block = GlobalAlloc(GMEM_FIXED, kBlockBytes);
+            m_address = static_cast<uint8_t*>(m_block);
+        }
+#if defined(_WIN32)
+        else if (kind == BufferKind::HeapMemory) {
+            m_heap = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kBlockBytes));
+            m_address = m_heap;
+        }
+#endif
+        else {
+            m_block = GlobalAlloc(GMEM_MOVEABLE, kBlockBytes);
+            m_address = static_cast<uint8_t*>(GlobalLock(m_block));
+        }
+        memset(m_address, 0xAB, kBlockBytes);
+        const bool byHandle = kind == BufferKind::MoveableHandle || kind == BufferKind::LockedHandle;
+        if (kind == BufferKind::MoveableHandle) GlobalUnlock(m_block);
+        memory.Flags = TWMF_APPOWNS | (byHandle ? TWMF_HANDLE : TWMF_POINTER);
+        memory.TheMem = byHandle || kind == BufferKind::HandleAsAddress ? m_block : m_address;
+        return m_address;
+    }
+    void HeapFreeIfWindows() {
+#if defined(_WIN32)
+        HeapFree(GetProcessHeap(), 0, m_heap);
+#endif
+    }
+
+    HGLOBAL m_block = nullptr;
+    uint8_t* m_heap = nullptr;
+    uint8_t* m_address = nullptr;
+};
+
+TEST_P(AppBufferTrust, EnlargesOnlyWhatItCanMoveAndWritesNothingElse) {
+    const BufferCase& c = GetParam();
+    Ready(kBufferWidth, kBufferHeight);
+    TW_IMAGEMEMXFER xfer = {};
+    Make(c.kind, xfer.Memory);
+    xfer.Memory.Length = c.length;
+    const TW_MEMORY sent = xfer.Memory;
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+    EXPECT_EQ(context().state, kStateTransferring);
+    if (c.enlarged) {
+        ASSERT_EQ(rc, TWRC_XFERDONE);
+        EXPECT_EQ(V(xfer.Memory.Length), kImageBytes);
+        EXPECT_EQ(V(xfer.BytesWritten), kImageBytes);
+        const bool byHandle = (V(xfer.Memory.Flags) & TWMF_HANDLE) != 0;
+        HGLOBAL grown = byHandle ? V(xfer.Memory.TheMem) : GlobalHandle(V(xfer.Memory.TheMem));
+        EXPECT_EQ(grown, m_block) << "a moveable block keeps its handle";
+        EXPECT_EQ(GlobalSize(grown), kImageBytes);
+        const auto* data = static_cast<const uint8_t*>(GlobalLock(grown));
+        const std::vector<uint8_t> expected = Expected(kBufferWidth, kBufferHeight);
+        EXPECT_EQ(memcmp(data, expected.data(), expected.size()), 0);
+        GlobalUnlock(grown);
+        const UINT applicationLocks = byHandle ? 0 : 1;
+        EXPECT_EQ(GlobalFlags(grown) & GMEM_LOCKCOUNT, applicationLocks);
+        return;
+    }
+    EXPECT_EQ(rc, TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    EXPECT_EQ(V(xfer.BytesWritten), 0u);
+    EXPECT_EQ(V(xfer.Memory.TheMem), V(sent.TheMem));
+    EXPECT_EQ(V(xfer.Memory.Length), V(sent.Length));
+    for (SIZE_T i = 0; i < kBlockBytes; ++i) ASSERT_EQ(m_address[i], 0xAB) << "byte " << i;
+    if (m_block != nullptr) {
+        EXPECT_EQ(GlobalSize(m_block), kBlockBytes);
+        if (c.kind != BufferKind::FixedBlock) {
+            EXPECT_EQ(GlobalLock(m_block), m_address) << "the block was moved";
+            GlobalUnlock(m_block);
+            EXPECT_EQ(GlobalFlags(m_block) & GMEM_LOCKCOUNT, 1u) << "the application's lock";
+        }
+    }
+#if defined(_WIN32)
+    if (m_heap != nullptr) {
+        EXPECT_EQ(HeapSize(GetProcessHeap(), 0, m_heap), kBlockBytes);
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, AppBufferTrust,
+    ::testing::Values(BufferCase{"MoveableAddressClaimingEverything", BufferKind::MoveableByAddress, 0xFFFFFFFFu, true},
+                      BufferCase{"MoveableAddressTooShort", BufferKind::MoveableByAddress, kBlockBytes, true},
+                      BufferCase{"MoveableHandleClaimingEverything", BufferKind::MoveableHandle, 0xFFFFFFFFu, true},
+                      BufferCase{"LockedHandleTooShort", BufferKind::LockedHandle, kBlockBytes, false},
+                      BufferCase{"LockedHandleClaimingEverything", BufferKind::LockedHandle, 0xFFFFFFFFu, false},
+                      BufferCase{"FixedBlockClaimingEverything", BufferKind::FixedBlock, 0xFFFFFFFFu, false},
+                      BufferCase{"FixedBlockTooShort", BufferKind::FixedBlock, kBlockBytes, false},
+                      BufferCase{"HandleInPlaceOfTheAddress", BufferKind::HandleAsAddress, kImageBytes, false}
+#if defined(_WIN32)
+                      ,
+                      BufferCase{"HeapMemoryClaimingEverything", BufferKind::HeapMemory, 0xFFFFFFFFu, false},
+                      BufferCase{"HeapMemoryTooShort", BufferKind::HeapMemory, kBlockBytes, false}
+#endif
+                      ),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryTransfer, UnreadableResolutionAndWrongStateLeaveEverything) {
     Ready(4, 4);

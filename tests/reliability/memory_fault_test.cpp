@@ -54,6 +54,7 @@ TEST_F(MemoryFault, MemoryTransferThatCannotEnlargeFailsInStateSevenAndKeepsTheB
     EXPECT_EQ(context().state, kStateTransferring);
     EXPECT_EQ(V(xfer.Memory.TheMem), static_cast<void*>(address));
     EXPECT_EQ(V(xfer.Memory.Length), 10u);
+    EXPECT_EQ(V(xfer.BytesWritten), 0u);
     ASSERT_TRUE(host::IsGlobalBlock(block));
     EXPECT_EQ(GlobalSize(block), 10u);
     EXPECT_EQ(address[9], 0xAB);

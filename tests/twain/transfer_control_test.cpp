@@ -57,13 +57,18 @@ using SetupMemXfer = SourceFixture;
 TEST_F(SetupMemXfer, AnnouncesTheWholeImageAsOneBuffer) {
     Enter(kStateXferReady, 3);
     camera->resolution.pairs[0] = {1280, 960};
-    camera->resolution.pairs[2] = {640, 480};  // not used by the memory transfer
     TW_SETUPMEMXFER setup = {};
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
     EXPECT_EQ(camera->lastResolutionHandle, 3);
     EXPECT_EQ(V(setup.MinBufSize), 3686400u);
     EXPECT_EQ(V(setup.MaxBufSize), 3686400u);
     EXPECT_EQ(V(setup.Preferred), 3686400u);
+    // A binned or cropped image is smaller, and so is what the transfer delivers.
+    camera->resolution.pairs[2] = {640, 480};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(V(setup.MinBufSize), 921600u);
+    EXPECT_EQ(V(setup.MaxBufSize), 921600u);
+    EXPECT_EQ(V(setup.Preferred), 921600u);
 }
 
 TEST_F(SetupMemXfer, ZeroSizeGivesTheDefaultBuffers) {
