@@ -24,6 +24,7 @@ TW_UINT16 CloseDs(SourceContext& context) {
     context.appIdentity.Id = 0;
     context.transferFile[0] = '\0';  // the next application names its own file
     ForgetManagerEntry(context);
+    context.transferFileRefused = false;
     context.state = kStateLoaded;
     return TWRC_SUCCESS;
 }

@@ -1,6 +1,7 @@
 // DG_IMAGE / DAT_IMAGEFILEXFER: the frame written as a bitmap file under the
 // name the application gave with DAT_SETUPFILEXFER, or "TWAIN.TMP" in the
-// current folder when it gave none.
+// current folder when it gave none; never after the application's last name
+// was refused.
 #include <windows.h>
 
 #include <cstring>
@@ -92,6 +93,7 @@ bool WriteFrameFile(PreviewPort& window, const char* path) {
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
+    if (context.transferFileRefused) return Fail(context, TWCC_SEQERROR);
     PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;

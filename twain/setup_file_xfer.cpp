@@ -27,7 +27,9 @@ TW_UINT16 SetFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     // The application's field need not be terminated: read at most its 255 characters.
     char name[kMaxFileNameChars + 1];
     CopyTwainString(name, sizeof name, setup.FileName, kMaxFileNameChars);
-    if (!ProbeFile(name)) return TWRC_FAILURE;
+    // A refusal leaves the kept name as it was; the transfers refuse until a name is accepted.
+    context.transferFileRefused = !ProbeFile(name);
+    if (context.transferFileRefused) return TWRC_FAILURE;
     memcpy(context.transferFile, name, sizeof context.transferFile);
     return TWRC_SUCCESS;
 }

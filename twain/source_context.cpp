@@ -56,6 +56,7 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->managerEntry = TW_ENTRYPOINT{};
     context->applicationClosing = false;
     UseManagerAllocator(nullptr);
+    context->transferFileRefused = false;
     return context;
 }
 

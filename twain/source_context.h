@@ -36,6 +36,10 @@ struct SourceContext {
     // True while the source closes its window because the application asked
     // (MSG_DISABLEDS, MSG_CLOSEDS) or the module ends.
     bool applicationClosing;
+    // The application's last DAT_SETUPFILEXFER MSG_SET was refused: no file
+    // transfer until one is accepted, so that no image lands under a name
+    // the application no longer expects (an earlier one, or the default).
+    bool transferFileRefused;
 };
 
 extern SourceContext* g_pSourceContext;

@@ -556,6 +556,71 @@ TEST_F(FileTransfer, WithoutANameWritesTwainTmpInTheCurrentFolder) {
     EXPECT_EQ(context().state, kStateTransferring);
 }
 
+// After a refused name no image is written anywhere: not under a name agreed
+// earlier, not under the default name, not under the refused one. The next
+// accepted name is written again.
+struct RefusedNameCase {
+    const char* name;
+    bool agreedBefore;      // a name was accepted before the refused one
+    bool refusedWhenOpen;   // refused in state 4, before the window exists
+};
+
+class RefusedName : public FileTransfer, public ::testing::WithParamInterface<RefusedNameCase> {};
+
+TEST_P(RefusedName, StopsEveryFileTransferUntilANameIsAccepted) {
+    const RefusedNameCase& c = GetParam();
+    const std::string folder = TempFolder("vx_refused_name");
+    const std::string before = CurrentFolder();
+    ASSERT_TRUE(ChangeFolder(folder));
+    const std::string agreed = folder + kSeparator + "agreed.bmp";
+    const std::string refused = folder + kSeparator + "missing" + kSeparator + "image.bmp";
+    auto setName = [&](const std::string& path) {
+        TW_SETUPFILEXFER setup = {};
+        strcpy(setup.FileName, path.c_str());
+        return Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
+    };
+    auto enable = [&]() {
+        auto* fake = new FakePreviewWindow();
+        fake->cameraHandle = 9;
+        context().previewWin = fake;
+        context().state = kStateXferReady;
+        camera->resolution.pairs[0] = {5, 3};
+        SetPatternFrame(window(), 5, 3);
+    };
+    Open();
+    if (!c.refusedWhenOpen) enable();
+    if (c.agreedBefore) {
+        ASSERT_EQ(setName(agreed), TWRC_SUCCESS);
+        WriteText(agreed, "earlier image");
+    }
+    EXPECT_EQ(setName(refused), TWRC_FAILURE);
+    if (c.refusedWhenOpen) enable();
+
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(context().state, kStateXferReady);
+    EXPECT_EQ(FolderEntries(folder), c.agreedBefore ? 1 : 0) << "written in " << folder;
+    if (c.agreedBefore) {
+        const std::vector<uint8_t> kept = ReadFileBytes(agreed);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier image");
+    }
+
+    ASSERT_EQ(setName(agreed), TWRC_SUCCESS);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+    EXPECT_EQ(ReadFileBytes(agreed).size(), 14 + 40 + 16 * 3u);
+    remove(agreed.c_str());
+    ChangeFolder(before);
+    EXPECT_EQ(FolderEntries(folder), 0) << "left in " << folder;
+    RemoveFolder(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RefusedName,
+                         ::testing::Values(RefusedNameCase{"AfterAnAgreedName", true, false},
+                                           RefusedNameCase{"WhileEnabledWithoutAnEarlierName", false, false},
+                                           RefusedNameCase{"BeforeEnablingInAFreshSession", false, true},
+                                           RefusedNameCase{"BeforeEnablingAfterAnAgreedName", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Out of sequence a file transfer is refused as the other transfers are,
 // before any message is looked at, and writes nothing.
 TEST_F(FileTransfer, OutsideStateSixItIsASequenceErrorAndWritesNothing) {
