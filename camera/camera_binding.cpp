@@ -120,12 +120,15 @@ bool FormLibraryPath(const InstallSettings& settings, char (&path)[kPathBytes], 
 }
 
 // The library loads under this module's manifest; the load's error survives
-// the deactivation of the context.
+// the deactivation of the context. The libraries it imports are looked for
+// in its own folder and then in the system's only: never beside the
+// application or in the current directory, which whoever starts the
+// application chooses.
 HMODULE LoadInModuleContext(const char* path, DWORD& error) {
     HMODULE library;
     {
         ModuleActivationScope activation;
-        library = LoadLibraryA(path);
+        library = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
         error = library != nullptr ? ERROR_SUCCESS : GetLastError();
     }
     SetLastError(error);

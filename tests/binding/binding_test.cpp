@@ -314,6 +314,81 @@ INSTANTIATE_TEST_SUITE_P(Installations, BindingModuleFolder,
                                            FolderCase{"RootRelativeSdkPath", true, "\\sdk"}),
                          [](const auto& info) { return std::string(info.param.title); });
 
+// --- The library's own dependencies come from its folder or the system's,
+// never from beside the application or the current directory.
+
+struct DependencyCase {
+    const char* title;
+    bool helperBesideLibrary;
+    bool plantedBesideApplication;  // a copy is always planted in the current directory
+};
+
+class BindingDependencies : public Binding, public ::testing::WithParamInterface<DependencyCase> {
+protected:
+    static constexpr const char* kHelper = "vxcamhelper.dll";
+    static constexpr const char* kMarker = "vxcamhelper.loaded";
+
+    void SetUp() override {
+        Binding::SetUp();
+        char exe[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        m_applicationFolder.assign(exe, strrchr(exe, '\\'));
+        m_sdk.reset(new TempFolder("sdk"));
+        m_current.reset(new TempFolder("current"));
+        m_sdk->Copy(DependentLibraryFile(), "VXCAMSDK.dll");
+        if (GetParam().helperBesideLibrary) m_sdk->Copy(CameraHelperFile(), kHelper);
+        // The planted copies.
+        m_current->Copy(CameraHelperFile(), kHelper);
+        if (GetParam().plantedBesideApplication) {
+            ASSERT_TRUE(CopyFileA(CameraHelperFile().c_str(), ApplicationFile(kHelper).c_str(), FALSE));
+        }
+        ASSERT_TRUE(SetCurrentDirectoryA(m_current->path().c_str()));
+        WriteInstallRegistry("Vexelor", nullptr, m_sdk->path().c_str());
+    }
+    void TearDown() override {
+        if (g_CameraLibrary.hModule != nullptr) FreeLibrary(g_CameraLibrary.hModule);
+        Binding::TearDown();
+        DeleteFileA(ApplicationFile(kHelper).c_str());
+        for (const std::string& marker : {ApplicationFile(kMarker), m_current->File(kMarker), m_sdk->File(kMarker)})
+            DeleteFileA(marker.c_str());
+        m_sdk.reset();
+        m_current.reset();
+    }
+    std::string ApplicationFile(const char* name) const { return m_applicationFolder + "\\" + name; }
+    static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::string m_applicationFolder;
+    std::unique_ptr<TempFolder> m_sdk;
+    std::unique_ptr<TempFolder> m_current;
+};
+
+TEST_P(BindingDependencies, AreFoundBesideTheLibraryOnly) {
+    const bool besideLibrary = GetParam().helperBesideLibrary;
+    const int result = Bind();
+    EXPECT_FALSE(Exists(ApplicationFile(kMarker))) << "the copy beside the application was loaded";
+    EXPECT_FALSE(Exists(m_current->File(kMarker))) << "the copy in the current directory was loaded";
+    EXPECT_EQ(Exists(m_sdk->File(kMarker)), besideLibrary);
+    if (besideLibrary) {
+        ASSERT_EQ(result, kBindingDone);
+        EXPECT_TRUE(SamePath(ModulePath(GetModuleHandleA(kHelper)), m_sdk->File(kHelper)))
+            << ModulePath(GetModuleHandleA(kHelper));
+        EXPECT_TRUE(m_lastSeen.empty());
+    } else {
+        EXPECT_EQ(result, kBindingLoadFailed);
+        EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+        EXPECT_EQ(GetModuleHandleA(kHelper), nullptr);
+        ASSERT_EQ(m_lastSeen.size(), 1u);
+        EXPECT_EQ(m_lastSeen[0].text, Widen(Format(kFailureEnglish, m_sdk->File("VXCAMSDK.dll"), kModuleNotFound)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, BindingDependencies,
+                         ::testing::Values(DependencyCase{"HelperBesideTheLibrary", true, true},
+                                           DependencyCase{"HelperOnlyBesideTheApplicationAndInTheCurrentDirectory",
+                                                          false, true},
+                                           DependencyCase{"HelperOnlyInTheCurrentDirectory", false, false}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
 // --- The entry table.
 
 TEST_F(Binding, NamesTheLibraryLacksStayNull) {

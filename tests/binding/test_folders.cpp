@@ -31,6 +31,9 @@ std::string TempFolder::Copy(const std::string& source, const char* name) {
 std::string PartialLibraryDir() { return ToWindowsPath(VX_PARTIAL_LIBRARY_DIR); }
 std::string PartialLibraryFile() { return PartialLibraryDir() + "\\VXCAMSDK.dll"; }
 
+std::string DependentLibraryFile() { return ToWindowsPath(VX_DEPENDENT_LIBRARY_FILE); }
+std::string CameraHelperFile() { return ToWindowsPath(VX_CAMERA_HELPER_FILE); }
+
 std::string ModulePath(void* module) {
     if (module == nullptr) return "";
     char path[MAX_PATH] = "";

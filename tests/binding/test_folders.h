@@ -26,5 +26,8 @@ private:
 // The folder and file of the partial camera library built with these tests.
 std::string PartialLibraryDir();
 std::string PartialLibraryFile();
+// The camera library that imports "vxcamhelper.dll", and that helper.
+std::string DependentLibraryFile();
+std::string CameraHelperFile();
 // The file a loaded module came from ("" for null).
 std::string ModulePath(void* module);
