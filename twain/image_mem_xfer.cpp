@@ -120,7 +120,8 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     xfer.YOffset = 0;
     // Nothing is reported written until the image is.
     xfer.BytesWritten = 0;
-    if (size == 0) return TWRC_FAILURE;
+    // No image to describe: a camera reporting a size without pixels.
+    if (size == 0) return Fail(context, TWCC_OPERATIONERROR);
 
     AppBuffer buffer;
     if (!FindBuffer(xfer.Memory, &buffer)) return Fail(context, TWCC_BADVALUE);
@@ -128,7 +129,8 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
         TW_UINT16 condition = TWCC_SUCCESS;
         if (!EnlargeBuffer(xfer.Memory, size, &buffer, &condition)) {
             if (buffer.byHandle && buffer.handle != nullptr) GlobalUnlock(buffer.handle);
-            return condition == TWCC_SUCCESS ? TWRC_FAILURE : Fail(context, condition);
+            // The application's block could not be enlarged.
+            return Fail(context, condition == TWCC_SUCCESS ? TWCC_LOWMEMORY : condition);
         }
     }
     FrameDest dest{buffer.address, size, 3u * static_cast<size_t>(width), FrameOrder::TopDownRgb};
@@ -137,7 +139,8 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     dest.imageHeight = height;
     const bool filled = window->FillFrame(dest);
     if (buffer.byHandle) GlobalUnlock(buffer.handle);
-    if (!filled) return TWRC_FAILURE;
+    // No frame of the image's size to copy.
+    if (!filled) return Fail(context, TWCC_OPERATIONERROR);
     xfer.BytesWritten = size;
     return TWRC_XFERDONE;
 }

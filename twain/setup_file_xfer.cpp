@@ -29,12 +29,13 @@ TW_UINT16 SetFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     CopyTwainString(name, sizeof name, setup.FileName, kMaxFileNameChars);
     // A refusal leaves the kept name as it was; the transfers refuse until a name is accepted.
     context.transferFileRefused = !ProbeFile(name);
-    if (context.transferFileRefused) return TWRC_FAILURE;
+    // A name in no folder there is, or one that cannot be written: the application's value is bad.
+    if (context.transferFileRefused) return Fail(context, TWCC_BADVALUE);
     memcpy(context.transferFile, name, sizeof context.transferFile);
     return TWRC_SUCCESS;
 }
 
-TW_UINT16 AskForFile(TW_SETUPFILEXFER& setup) {
+TW_UINT16 AskForFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     char path[MAX_PATH] = "";
     OPENFILENAMEA dialog;
     memset(&dialog, 0, sizeof dialog);
@@ -51,7 +52,8 @@ TW_UINT16 AskForFile(TW_SETUPFILEXFER& setup) {
         ModuleActivationScope activation;
         chosen = GetSaveFileNameA(&dialog);
     }
-    if (!chosen) return TWRC_FAILURE;
+    // The user closed the dialog, and knows it: nothing more to report.
+    if (!chosen) return Fail(context, TWCC_OPERATIONERROR);
     CopyTwainString(setup.FileName, sizeof setup.FileName, path, kMaxFileNameChars);
     setup.Format = TWFF_BMP;
     setup.VRefNum = 0;
@@ -69,7 +71,7 @@ TW_UINT16 HandleSetupFileXfer(SourceContext& context, const Triplet& triplet) {
         case MSG_SET: return SetFile(context, *setup);
         case MSG_GET:
         case MSG_GETCURRENT:
-        case MSG_GETDEFAULT: return AskForFile(*setup);
+        case MSG_GETDEFAULT: return AskForFile(context, *setup);
         default: return Fail(context, TWCC_BADPROTOCOL);
     }
 }

@@ -392,6 +392,9 @@ private:
         if (!IsDefinedConditionCode(now.status.ConditionCode))
             Broken("condition code the standard does not define", dg, dat, msg);
         if (now.state < kStateLoaded || now.state > kStateTransferring) Broken("state out of 3 to 7", dg, dat, msg);
+        // Every failure says why, except a foreign caller's, which changes nothing.
+        if (!foreign && rc == TWRC_FAILURE && now.status.ConditionCode == TWCC_SUCCESS)
+            Broken("a failure left no condition code", dg, dat, msg);
         if (foreign) {
             if (rc != TWRC_FAILURE) Broken("a foreign caller was served", dg, dat, msg);
             if (now.state != before.state || now.status.ConditionCode != before.status.ConditionCode ||

@@ -209,7 +209,7 @@ TEST_F(MemoryTransfer, ShortBufferThatIsNoGlobalBlockFailsInStateSeven) {
     EXPECT_EQ(V(xfer.BytesWritten), 0u);
 }
 
-TEST_F(MemoryTransfer, NoFrameFailsInStateSevenWithoutCondition) {
+TEST_F(MemoryTransfer, NoFrameIsAnOperationErrorInStateSeven) {
     Ready(4, 4);
     window().frame.clear();
     std::vector<uint8_t> buffer(48, 0xEE);
@@ -217,7 +217,7 @@ TEST_F(MemoryTransfer, NoFrameFailsInStateSevenWithoutCondition) {
     xfer.Memory.Length = 48;
     xfer.Memory.TheMem = buffer.data();
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(context().state, kStateTransferring);
     EXPECT_EQ(buffer[0], 0xEE);
 }

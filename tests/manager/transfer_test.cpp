@@ -538,15 +538,14 @@ TEST_P(ChangedResolution, FrameOfTheOldSizeIsRefusedUntilFramesOfTheNewSizeCome)
     ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(change.transfer, to), to));
 }
 
-// A memory transfer counts as begun once it has read the resolution, and sets
-// no condition of its own.
+// A memory transfer counts as begun once it has read the resolution.
 INSTANTIATE_TEST_SUITE_P(Mechanisms, ChangedResolution,
                          ::testing::Values(ResolutionChange{kNative, false, TWCC_OPERATIONERROR, 6},
                                            ResolutionChange{kFile, false, TWCC_OPERATIONERROR, 6},
-                                           ResolutionChange{kMemoryExact, false, TWCC_SUCCESS, 7},
+                                           ResolutionChange{kMemoryExact, false, TWCC_OPERATIONERROR, 7},
                                            ResolutionChange{kNative, true, TWCC_OPERATIONERROR, 6},
                                            ResolutionChange{kFile, true, TWCC_OPERATIONERROR, 6},
-                                           ResolutionChange{kMemoryExact, true, TWCC_SUCCESS, 7}),
+                                           ResolutionChange{kMemoryExact, true, TWCC_OPERATIONERROR, 7}),
                          [](const ::testing::TestParamInfo<ResolutionChange>& info) {
                              return std::string(info.param.transfer.name) + (info.param.grows ? "Grown" : "Shrunk");
                          });

@@ -164,7 +164,7 @@ TEST_P(OddResolution, TransfersRefuseWhatTheyCannotDeliver) {
     TW_IMAGEMEMXFER xfer = {};
     xfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, 64, GlobalLock(block)};
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), GetParam().overflows ? TWCC_OPERATIONERROR : TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(context().state, kStateTransferring);
     EXPECT_EQ(V(xfer.Memory.Length), 64u) << "the application's block was replaced";
     GlobalUnlock(block);

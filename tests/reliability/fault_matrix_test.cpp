@@ -107,7 +107,7 @@ void ProcessFails(FaultRun& run) {
     EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(run.State(), kStateXferReady);
     EXPECT_EQ(MemoryTransfer(run.session), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(run.State(), kStateTransferring);
 }
 
@@ -120,7 +120,7 @@ void NoFrameAtAll(FaultRun& run) {
     EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(run.State(), kStateXferReady);
     EXPECT_EQ(MemoryTransfer(run.session), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(run.State(), kStateTransferring);
 }
 
@@ -173,7 +173,7 @@ void OversizeFromTheStart(FaultRun& run) {
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
     EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
     EXPECT_EQ(MemoryTransfer(run.session), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
 }
 
 // A capture thread stuck in the library: disabling gives up on it after its

@@ -50,7 +50,7 @@ TEST_F(MemoryFault, MemoryTransferThatCannotEnlargeFailsInStateSevenAndKeepsTheB
     xfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, 10, address};
     host::FailGlobalAllocs(1);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_LOWMEMORY);
     EXPECT_EQ(context().state, kStateTransferring);
     EXPECT_EQ(V(xfer.Memory.TheMem), static_cast<void*>(address));
     EXPECT_EQ(V(xfer.Memory.Length), 10u);

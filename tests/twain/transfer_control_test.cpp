@@ -132,12 +132,12 @@ TEST_F(SetupFileXfer, SetCreatesTheFileAndStoresTheName) {
     remove(path.c_str());
 }
 
-TEST_F(SetupFileXfer, SetInAMissingFolderFailsWithoutCondition) {
+TEST_F(SetupFileXfer, SetInAMissingFolderIsABadValue) {
     Enter(kStateOpen);
     TW_SETUPFILEXFER setup = {};
     strcpy(setup.FileName, TempFile("no_such_folder_vx/x.bmp").c_str());
     EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
 }
 
 TEST_F(SetupFileXfer, UnterminatedNameIsReadToItsFieldOnly) {
@@ -197,7 +197,8 @@ TEST_F(SetupFileXfer, CancelledDialogFailsWithoutWriting) {
     TW_SETUPFILEXFER setup = {};
     strcpy(setup.FileName, "kept");
     EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &setup), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    // The user closed the dialog and knows it.
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
     EXPECT_STREQ(setup.FileName, "kept");
 }
 #endif
