@@ -1,14 +1,18 @@
 // The transfers' pixel kernels against a memcpy of the same bytes, for the
-// frame sizes of the cameras the source is made for. Each benchmark runs its
-// kernel and a memcpy in turn (the order swapped every iteration, so that
-// neither finds the other's data in the caches more often) and reports its
-// time and the ratio of the two as "x_memcpy". After the runs a table gives
-// the medians over the repetitions and one PASS or FAIL line per target.
+// frame sizes of the cameras the source is made for and for widths whose
+// bitmap rows carry padding. Each benchmark runs its kernel and a memcpy in
+// turn (the order swapped every iteration, so that neither finds the other's
+// data in the caches more often), into destinations written before or into
+// fresh ones whose pages the copy touches first (both new each iteration),
+// and reports its time and the ratio of the two as "x_memcpy". After the runs
+// a table gives the medians over the repetitions and one PASS or FAIL line
+// per target.
 //
 // Without --benchmark_repetitions it repeats every benchmark 5 times and
 // reports the aggregates only; without --benchmark_min_time each repetition
 // runs for 0.2 s of kernel time. The exit status does not depend on the targets.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/cache_size.h"
 #include "preview/pixel_copy.h"
 
 namespace {
@@ -52,10 +57,40 @@ double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_c
 
 using Kernel = void (*)(const uint8_t*, int, int, uint8_t*, size_t);
 
+void CopyFrameTopDownRgbCached(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameTopDownRgbWith(PixelStores::Cached, frame, width, height, dst, dstStride);
+}
+void CopyFrameTopDownRgbStreaming(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameTopDownRgbWith(PixelStores::Streaming, frame, width, height, dst, dstStride);
+}
+void CopyFrameRowsCached(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameRowsWith(PixelStores::Cached, frame, width, height, dst, dstStride);
+}
+void CopyFrameRowsStreaming(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameRowsWith(PixelStores::Streaming, frame, width, height, dst, dstStride);
+}
+
+// Pages no one has written yet, as an application's new block has them.
+class FreshBlock {
+public:
+    explicit FreshBlock(size_t bytes) : m_bytes(bytes) {
+        void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_address = address == MAP_FAILED ? nullptr : static_cast<uint8_t*>(address);
+    }
+    ~FreshBlock() {
+        if (m_address != nullptr) munmap(m_address, m_bytes);
+    }
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+    uint8_t* data() const { return m_address; }
+
+private:
+    size_t m_bytes;
+    uint8_t* m_address;
+};
+
 // The kernel into a destination of `stride`-byte rows, paired with a memcpy of the image bytes.
-void Paired(benchmark::State& state, Kernel kernel, bool bitmapRows) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
+void Paired(benchmark::State& state, Kernel kernel, bool bitmapRows, bool fresh, int width, int height) {
     const size_t bytes = 3 * static_cast<size_t>(width) * height;
     const size_t stride = bitmapRows ? DibStride(width) : 3 * static_cast<size_t>(width);
     const std::vector<uint8_t> frame = Touched(bytes, 7);
@@ -65,20 +100,27 @@ void Paired(benchmark::State& state, Kernel kernel, bool bitmapRows) {
     double kernelSeconds = 0;
     bool copyFirst = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        FreshBlock freshCopy(fresh ? bytes : 0), freshOut(fresh ? stride * height : 0);
+        uint8_t* const copyTarget = fresh ? freshCopy.data() : copy.data();
+        uint8_t* const target = fresh ? freshOut.data() : out.data();
+        state.ResumeTiming();
+        if (copyTarget == nullptr || target == nullptr) {
+            state.SkipWithError("no memory for a fresh destination");
+            break;
+        }
         const auto runCopy = [&] {
             const auto start = std::chrono::steady_clock::now();
-            memcpy(copy.data(), frame.data(), bytes);
+            memcpy(copyTarget, frame.data(), bytes);
             benchmark::ClobberMemory();
             copySeconds += Seconds(start, std::chrono::steady_clock::now());
         };
-        const auto start = std::chrono::steady_clock::now();
         if (copyFirst) runCopy();
         const auto kernelStart = std::chrono::steady_clock::now();
-        kernel(frame.data(), width, height, out.data(), stride);
+        kernel(frame.data(), width, height, target, stride);
         benchmark::ClobberMemory();
         const auto kernelEnd = std::chrono::steady_clock::now();
         if (!copyFirst) runCopy();
-        (void)start;
         const double seconds = Seconds(kernelStart, kernelEnd);
         kernelSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -89,20 +131,55 @@ void Paired(benchmark::State& state, Kernel kernel, bool bitmapRows) {
     state.counters["x_memcpy"] = kernelSeconds / copySeconds;
 }
 
-void NativeRows(benchmark::State& state) { Paired(state, CopyFrameRows, true); }
-void MemoryReorder(benchmark::State& state) { Paired(state, CopyFrameTopDownRgb, false); }
-void MemoryReorderScalar(benchmark::State& state) { Paired(state, CopyFrameTopDownRgbScalar, false); }
-void MemoryReorderBytewise(benchmark::State& state) { Paired(state, CopyFrameTopDownRgbBytewise, false); }
+struct KernelSpec {
+    const char* name;
+    Kernel kernel;
+    bool bitmapRows;
+    bool checked;       // a target holds for it
+    bool freshToo;      // measured into fresh destinations as well
+    bool paddedWidths;  // measured at widths with row padding as well
+};
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Args({1280, 960})->Args({2592, 1944})->Args({5472, 3648});
-    benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
+const KernelSpec kKernels[] = {
+    {"native", CopyFrameRows, true, true, true, true},
+    {"native_cached", CopyFrameRowsCached, true, false, true, true},
+    {"native_streaming", CopyFrameRowsStreaming, true, false, true, true},
+    {"memory", CopyFrameTopDownRgb, false, true, true, false},
+    {"memory_cached", CopyFrameTopDownRgbCached, false, false, true, false},
+    {"memory_streaming", CopyFrameTopDownRgbStreaming, false, false, true, false},
+    {"memory_no_sse2", CopyFrameTopDownRgbScalar, false, false, false, false},
+    {"memory_bytewise", CopyFrameTopDownRgbBytewise, false, false, false, false},
+};
+
+struct Size {
+    int width;
+    int height;
+};
+const Size kSizes[] = {{1280, 960}, {2592, 1944}, {5472, 3648}};
+// Three bytes a pixel: these widths leave two bytes of padding at each bitmap row's end.
+const Size kPaddedSizes[] = {{1278, 960}, {2590, 1944}, {5470, 3648}};
+
+std::string SizeName(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// Names "kernel/destination/size", in the table's order.
+std::vector<std::string> RegisterAll() {
+    std::vector<std::string> names;
+    for (const KernelSpec& spec : kKernels) {
+        for (const bool fresh : {false, true}) {
+            if (fresh && !spec.freshToo) continue;
+            std::vector<Size> sizes(std::begin(kSizes), std::end(kSizes));
+            if (spec.paddedWidths) sizes.insert(sizes.end(), std::begin(kPaddedSizes), std::end(kPaddedSizes));
+            for (const Size size : sizes) {
+                const std::string name = std::string(spec.name) + (fresh ? "/fresh/" : "/touched/") + SizeName(size);
+                benchmark::RegisterBenchmark(name.c_str(), [spec, fresh, size](benchmark::State& state) {
+                    Paired(state, spec.kernel, spec.bitmapRows, fresh, size.width, size.height);
+                })->UseManualTime()->Unit(benchmark::kMillisecond);
+                names.push_back(name);
+            }
+        }
+    }
+    return names;
 }
-
-BENCHMARK(NativeRows)->Apply(Sizes);
-BENCHMARK(MemoryReorder)->Apply(Sizes);
-BENCHMARK(MemoryReorderScalar)->Apply(Sizes);
-BENCHMARK(MemoryReorderBytewise)->Apply(Sizes);
 
 struct Figure {
     double ms = 0;
@@ -120,44 +197,52 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!median && !single) continue;
-            Figure& figure = figures[run.run_name.args][run.run_name.function_name];
+            Figure& figure = figures[run.run_name.function_name];
             figure.ms = run.GetAdjustedRealTime();
             figure.ratio = run.counters.at("x_memcpy").value;
             figure.copyMs = run.counters.at("memcpy_ms").value;
         }
     }
-    // By size ("1280/960"), then by kernel.
-    std::map<std::string, std::map<std::string, Figure>> figures;
+    // By benchmark name.
+    std::map<std::string, Figure> figures;
 };
 
-std::string SizeName(std::string args) {
-    const size_t slash = args.find('/');
-    if (slash != std::string::npos) args[slash] = 'x';
-    return args;
+bool Checked(const std::string& name) {
+    const std::string kernel = name.substr(0, name.find('/'));
+    for (const KernelSpec& spec : kKernels)
+        if (kernel == spec.name) return spec.checked;
+    return false;
 }
 
-void PrintTable(const TableReporter& reporter) {
+void PrintTable(const TableReporter& reporter, const std::vector<std::string>& names) {
+    const size_t cache = LargestDataCacheBytes();
     printf("\npixel kernels against a memcpy of the image bytes (medians; ms and x memcpy)\n");
-    printf("%-10s %9s | %10s %6s | %10s %6s | %10s %6s | %10s %6s\n", "size", "memcpy", "native", "x", "memory",
-           "x", "no SSE2", "x", "bytewise", "x");
+    printf("largest data cache %.1f MiB: streaming stores from %.1f MiB of destination\n", cache / 1048576.0,
+           [] {
+               size_t low = 1, high = size_t(1) << 40;
+               while (low < high) {
+                   const size_t middle = low + (high - low) / 2;
+                   if (StoresForDestination(middle) == PixelStores::Streaming)
+                       high = middle;
+                   else
+                       low = middle + 1;
+               }
+               return low / 1048576.0;
+           }());
+    printf("%-40s %10s %10s %7s\n", "kernel/destination/size", "ms", "memcpy ms", "x");
     std::vector<std::string> checks;
-    for (const auto& [args, kernels] : reporter.figures) {
-        const auto figure = [&](const char* name) {
-            const auto found = kernels.find(name);
-            return found != kernels.end() ? found->second : Figure{};
-        };
-        const Figure native = figure("NativeRows"), memory = figure("MemoryReorder");
-        const Figure scalar = figure("MemoryReorderScalar"), bytewise = figure("MemoryReorderBytewise");
-        const std::string size = SizeName(args);
-        printf("%-10s %9.2f | %10.2f %6.2f | %10.2f %6.2f | %10.2f %6.2f | %10.2f %6.2f\n", size.c_str(),
-               memory.copyMs, native.ms, native.ratio, memory.ms, memory.ratio, scalar.ms, scalar.ratio, bytewise.ms,
-               bytewise.ratio);
-        char line[160];
-        snprintf(line, sizeof line, "%s  native transfer pixel copy %-10s %5.2f x memcpy <= %.2f",
-                 native.ratio <= kNativeTarget ? "PASS" : "FAIL", size.c_str(), native.ratio, kNativeTarget);
-        checks.push_back(line);
-        snprintf(line, sizeof line, "%s  memory transfer copy and reordering %-10s %5.2f x memcpy <= %.2f",
-                 memory.ratio <= kMemoryTarget ? "PASS" : "FAIL", size.c_str(), memory.ratio, kMemoryTarget);
+    for (const std::string& name : names) {
+        const auto found = reporter.figures.find(name);
+        if (found == reporter.figures.end()) continue;
+        const Figure& figure = found->second;
+        printf("%-40s %10.2f %10.2f %7.2f\n", name.c_str(), figure.ms, figure.copyMs, figure.ratio);
+        if (!Checked(name)) continue;
+        const bool native = name.compare(0, 7, "native/") == 0;
+        const double target = native ? kNativeTarget : kMemoryTarget;
+        char line[200];
+        snprintf(line, sizeof line, "%s  %s %-30s %5.2f x memcpy <= %.2f", figure.ratio <= target ? "PASS" : "FAIL",
+                 native ? "native transfer pixel copy" : "memory transfer copy and reordering", name.c_str(),
+                 figure.ratio, target);
         checks.push_back(line);
     }
     printf("\nchecks\n");
@@ -185,9 +270,10 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+    const std::vector<std::string> names = RegisterAll();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintTable(reporter);
+    PrintTable(reporter, names);
     return 0;
 }

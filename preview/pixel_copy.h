@@ -5,12 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
+// How a copy writes its destination: through the caches, or around them
+// with streaming stores, which pay only once the destination would not stay
+// in the largest cache anyway.
+enum class PixelStores { Cached, Streaming };
+// The stores the copies below use for a destination of `bytes`.
+PixelStores StoresForDestination(size_t bytes);
+
 // Rows in the frame's own order into a destination whose rows are `dstStride`
 // bytes apart (a bottom-up bitmap); padding bytes are left as they are.
 void CopyFrameRows(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride);
+void CopyFrameRowsWith(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
+                       size_t dstStride);
 
 // Rows top row first and pixels red-green-blue, in one pass, at about the
 // speed of a plain copy (SSE2 where the processor has it).
 void CopyFrameTopDownRgb(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride);
+void CopyFrameTopDownRgbWith(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
+                             size_t dstStride);
+// The same without the byte shuffles of SSSE3, as on a processor that has SSE2 only.
+void CopyFrameTopDownRgbSse2(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
+                             size_t dstStride);
 // The same without SSE2, as on a processor that lacks it.
 void CopyFrameTopDownRgbScalar(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride);
