@@ -63,6 +63,10 @@ void CopyFrameTopDownRgbCached(const uint8_t* frame, int width, int height, uint
 void CopyFrameTopDownRgbStreaming(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
     CopyFrameTopDownRgbWith(PixelStores::Streaming, frame, width, height, dst, dstStride);
 }
+void CopyFrameTopDownRgbSse2Chosen(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameTopDownRgbSse2(StoresForDestination(dstStride * static_cast<size_t>(height)), frame, width, height, dst,
+                            dstStride);
+}
 void CopyFrameRowsCached(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
     CopyFrameRowsWith(PixelStores::Cached, frame, width, height, dst, dstStride);
 }
@@ -142,11 +146,12 @@ struct KernelSpec {
 
 const KernelSpec kKernels[] = {
     {"native", CopyFrameRows, true, true, true, true},
-    {"native_cached", CopyFrameRowsCached, true, false, true, true},
-    {"native_streaming", CopyFrameRowsStreaming, true, false, true, true},
+    {"native_cached", CopyFrameRowsCached, true, false, false, true},
+    {"native_streaming", CopyFrameRowsStreaming, true, false, false, true},
     {"memory", CopyFrameTopDownRgb, false, true, true, false},
-    {"memory_cached", CopyFrameTopDownRgbCached, false, false, true, false},
-    {"memory_streaming", CopyFrameTopDownRgbStreaming, false, false, true, false},
+    {"memory_cached", CopyFrameTopDownRgbCached, false, false, false, false},
+    {"memory_streaming", CopyFrameTopDownRgbStreaming, false, false, false, false},
+    {"memory_sse2", CopyFrameTopDownRgbSse2Chosen, false, false, false, false},
     {"memory_no_sse2", CopyFrameTopDownRgbScalar, false, false, false, false},
     {"memory_bytewise", CopyFrameTopDownRgbBytewise, false, false, false, false},
 };

@@ -18,6 +18,7 @@
 #include "capabilities.h"
 #include "dsm_session.h"
 #include "image_transfer.h"
+#include "preview/cache_size.h"
 #include "preview/pixel_copy.h"
 #include "simcam/simcam_test_api.h"
 
@@ -123,9 +124,11 @@ void PrintMachine(int runs) {
         brand[48] = '\0';
     }
 #endif
-    printf("twapp bench: %s, %lu processors, %.1f GiB memory; %d run%s per figure, medians\n", brand,
-           static_cast<unsigned long>(system.dwNumberOfProcessors),
-           static_cast<double>(memory.ullTotalPhys) / (1024.0 * 1024.0 * 1024.0), runs, runs == 1 ? "" : "s");
+    printf("twapp bench: %s, %lu processors, %.1f GiB memory, largest data cache %.1f MiB; %d run%s per figure, "
+           "medians\n",
+           brand, static_cast<unsigned long>(system.dwNumberOfProcessors),
+           static_cast<double>(memory.ullTotalPhys) / (1024.0 * 1024.0 * 1024.0),
+           static_cast<double>(LargestDataCacheBytes()) / (1024.0 * 1024.0), runs, runs == 1 ? "" : "s");
 }
 
 // A block of `size` bytes every page of which has been written.
@@ -144,53 +147,101 @@ struct Paired {
     double ratio;
 };
 
-Paired MeasurePaired(int runs, size_t bytes, const uint8_t* source, uint8_t* copyTarget,
-                     const std::function<void()>& kernel) {
+// Pages no one has written yet, as an application's new block has them; none where `bytes` is 0.
+class FreshBlock {
+public:
+    explicit FreshBlock(size_t bytes)
+        : m_address(bytes != 0 ? static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE,
+                                                                    PAGE_READWRITE))
+                               : nullptr) {}
+    ~FreshBlock() {
+        if (m_address != nullptr) VirtualFree(m_address, 0, MEM_RELEASE);
+    }
+    FreshBlock(const FreshBlock&) = delete;
+    FreshBlock& operator=(const FreshBlock&) = delete;
+    uint8_t* data() const { return m_address; }
+
+private:
+    uint8_t* m_address;
+};
+
+// With `fresh`, the kernel and the memcpy each write a new block every run
+// (made before the clock starts), so that both pay the first touch of its pages.
+Paired MeasurePaired(int runs, size_t bytes, size_t kernelBytes, bool fresh, const uint8_t* source,
+                     uint8_t* copyTarget, uint8_t* kernelTarget, const std::function<void(uint8_t*)>& kernel) {
     std::vector<double> copies, kernels, ratios;
     for (int run = 0; run < runs; ++run) {
+        const FreshBlock freshCopy(fresh ? bytes : 0), freshKernel(fresh ? kernelBytes : 0);
+        uint8_t* const copyTo = fresh ? freshCopy.data() : copyTarget;
+        uint8_t* const kernelTo = fresh ? freshKernel.data() : kernelTarget;
+        if (copyTo == nullptr || kernelTo == nullptr) break;
         double copy = 0, own = 0;
         if (run % 2 == 0) {
-            copy = TimeMs([&] { memcpy(copyTarget, source, bytes); });
-            own = TimeMs(kernel);
+            copy = TimeMs([&] { memcpy(copyTo, source, bytes); });
+            own = TimeMs([&] { kernel(kernelTo); });
         } else {
-            own = TimeMs(kernel);
-            copy = TimeMs([&] { memcpy(copyTarget, source, bytes); });
+            own = TimeMs([&] { kernel(kernelTo); });
+            copy = TimeMs([&] { memcpy(copyTo, source, bytes); });
         }
         copies.push_back(copy);
         kernels.push_back(own);
         ratios.push_back(own / copy);
     }
+    if (copies.empty()) return {0, 0, 0};
     return {Median(copies), Median(kernels), Median(ratios)};
 }
 
 size_t DibStride(int width) { return ((static_cast<size_t>(width) * 24 + 31) / 32) * 4; }
 
+// Three bytes a pixel: these widths leave two bytes of padding at each bitmap row's end.
+const FrameSize kPaddedSizes[] = {{1278, 960, 0}, {2590, 1944, 0}, {5470, 3648, 0}};
+
 void BenchKernels(int runs, Checks& checks) {
     runs = std::max(runs, kMinKernelRuns);
-    printf("\npixel kernels in this process, as the data source runs them (ratios to a memcpy of the image bytes)\n");
-    printf("%-10s %10s %10s | %12s %6s | %14s %6s | %14s %6s\n", "size", "bytes", "memcpy ms", "native rows", "x",
-           "memory reorder", "x", "without SSE2", "x");
-    for (const FrameSize& size : kSizes) {
+    printf("\npixel kernels in this process, as the data source runs them (ratios to a memcpy of the image bytes;\n"
+           "touched: destinations written before, fresh: new blocks whose pages the copy touches first)\n");
+    printf("%-10s %-7s %10s %10s | %12s %6s | %14s %6s | %14s %6s\n", "size", "dest", "bytes", "memcpy ms",
+           "native rows", "x", "memory reorder", "x", "without SSE2", "x");
+    std::vector<FrameSize> sizes(std::begin(kSizes), std::end(kSizes));
+    sizes.insert(sizes.end(), std::begin(kPaddedSizes), std::end(kPaddedSizes));
+    for (const FrameSize& size : sizes) {
+        const bool padded = DibStride(size.width) != 3 * static_cast<size_t>(size.width);
         const size_t bytes = 3 * static_cast<size_t>(size.width) * size.height;
+        const size_t bitmapBytes = DibStride(size.width) * size.height;
         const std::vector<uint8_t> frame = TouchedBlock(bytes, 7);
         std::vector<uint8_t> copyTarget = TouchedBlock(bytes, 1);
-        std::vector<uint8_t> bitmap = TouchedBlock(DibStride(size.width) * size.height, 2);
+        std::vector<uint8_t> bitmap = TouchedBlock(bitmapBytes, 2);
         std::vector<uint8_t> memory = TouchedBlock(bytes, 3);
-        const Paired native = MeasurePaired(runs, bytes, frame.data(), copyTarget.data(), [&] {
-            CopyFrameRows(frame.data(), size.width, size.height, bitmap.data(), DibStride(size.width));
-        });
-        const Paired reorder = MeasurePaired(runs, bytes, frame.data(), copyTarget.data(), [&] {
-            CopyFrameTopDownRgb(frame.data(), size.width, size.height, memory.data(), 3 * size_t(size.width));
-        });
-        const Paired scalar = MeasurePaired(runs, bytes, frame.data(), copyTarget.data(), [&] {
-            CopyFrameTopDownRgbScalar(frame.data(), size.width, size.height, memory.data(), 3 * size_t(size.width));
-        });
         const std::string name = SizeName(size.width, size.height);
-        printf("%-10s %10zu %10.2f | %12.2f %6.2f | %14.2f %6.2f | %14.2f %6.2f\n", name.c_str(), bytes,
-               native.copyMs, native.kernelMs, native.ratio, reorder.kernelMs, reorder.ratio, scalar.kernelMs,
-               scalar.ratio);
-        checks.Add("native transfer pixel copy " + name, native.ratio, kNativeKernelTarget, "x memcpy");
-        checks.Add("memory transfer copy and reordering " + name, reorder.ratio, kMemoryKernelTarget, "x memcpy");
+        for (const bool fresh : {false, true}) {
+            const Paired native = MeasurePaired(runs, bytes, bitmapBytes, fresh, frame.data(), copyTarget.data(),
+                                                bitmap.data(), [&](uint8_t* to) {
+                CopyFrameRows(frame.data(), size.width, size.height, to, DibStride(size.width));
+            });
+            const char* dest = fresh ? "fresh" : "touched";
+            checks.Add(std::string("native transfer pixel copy ") + dest + " " + name, native.ratio,
+                       kNativeKernelTarget, "x memcpy");
+            if (padded) {
+                printf("%-10s %-7s %10zu %10.2f | %12.2f %6.2f |\n", name.c_str(), dest, bytes, native.copyMs,
+                       native.kernelMs, native.ratio);
+                continue;
+            }
+            const Paired reorder = MeasurePaired(runs, bytes, bytes, fresh, frame.data(), copyTarget.data(),
+                                                 memory.data(), [&](uint8_t* to) {
+                CopyFrameTopDownRgb(frame.data(), size.width, size.height, to, 3 * size_t(size.width));
+            });
+            Paired scalar{0, 0, 0};
+            if (!fresh)
+                scalar = MeasurePaired(runs, bytes, bytes, false, frame.data(), copyTarget.data(), memory.data(),
+                                       [&](uint8_t* to) {
+                    CopyFrameTopDownRgbScalar(frame.data(), size.width, size.height, to, 3 * size_t(size.width));
+                });
+            printf("%-10s %-7s %10zu %10.2f | %12.2f %6.2f | %14.2f %6.2f | %14.2f %6.2f\n", name.c_str(), dest,
+                   bytes, native.copyMs, native.kernelMs, native.ratio, reorder.kernelMs, reorder.ratio,
+                   scalar.kernelMs, scalar.ratio);
+            checks.Add(std::string("memory transfer copy and reordering ") + dest + " " + name, reorder.ratio,
+                       kMemoryKernelTarget, "x memcpy");
+        }
     }
 }
 
