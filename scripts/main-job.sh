@@ -49,22 +49,44 @@ sh scripts/install-deps.sh
 
 build="${BUILD_DIR:-$root/build/win32}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+# A build configured as the job needs it regenerates itself when its CMake
+# files change; configuring it again would only cost time.
+cache="$build/CMakeCache.txt"
+if ! { [ -f "$build/build.ninja" ] && [ -f "$cache" ] &&
+       grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache" &&
+       grep -qx "CMAKE_GENERATOR:INTERNAL=Ninja" "$cache" &&
+       grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$cache" &&
+       grep -qE "^CMAKE_TOOLCHAIN_FILE:[A-Z]+=($root/)?cmake/toolchain-mingw-i686.cmake\$" "$cache"; }; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+fi
 cmake --build "$build" -j "$(nproc)" --target vexelor_ds simcam twapp
 
 # A prefix apart from the tests', so that nothing a test leaves in its
 # registry decides what the job does.
 prefix="$build/main-job-prefix"
-sh scripts/wine-twain-prefix.sh --prefix "$prefix" --ds "$build/twain/vexelor.ds" \
-  --camera-lib "$build/simcam/VXCAMSDK.dll" --wine "$build/wine-run"
-
+ds="$build/twain/vexelor.ds" camera_lib="$build/simcam/VXCAMSDK.dll"
 WINEPREFIX="$prefix"
 WINEDEBUG="${WINEDEBUG:--all}"
 WINEDLLOVERRIDES="mscoree,mshtml=;sane.ds=n;gphoto2.ds=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-# Wine's desktop process started during the installation has no display; let
-# it end, so that the steps below start one on the virtual display.
-wineserver -w
+
+# The prefix is installed again only when it lacks the built files or the
+# last installation did not finish; the mark is written after it has.
+installed_mark="$prefix/main-job-installed"
+installation="ds $ds camera $camera_lib company Vexelor"
+if [ -f "$prefix/system.reg" ] && [ -f "$installed_mark" ] &&
+   [ "$(cat "$installed_mark")" = "$installation" ] &&
+   cmp -s "$ds" "$prefix/drive_c/windows/twain_32/sane.ds" &&
+   cmp -s "$camera_lib" "$prefix/drive_c/Program Files/Vexelor/VXCAMSDK/VXCAMSDK.dll"; then
+  echo "main-job: $prefix holds this build's source and camera library"
+else
+  rm -f "$installed_mark"
+  sh scripts/wine-twain-prefix.sh --prefix "$prefix" --ds "$ds" --camera-lib "$camera_lib" --wine "$build/wine-run"
+  # Wine's desktop process started during the installation has no display;
+  # let it end, so that the steps below start one on the virtual display.
+  wineserver -w
+  printf '%s\n' "$installation" > "$installed_mark"
+fi
 
 rm -f "$out"
 window_shot="${out%.*}-window.png"
@@ -76,6 +98,12 @@ twapp="$build/twapp/twapp.exe"
 cat > "$build/main-job-steps.sh" <<'STEPS'
 set -eu
 twapp="$1" family="$2" out="$3" preview="$4" window_shot="$5" log="$6"
+# Wine's desktop and service processes outlive the tools by about two
+# seconds and would then be left on a closed display, where the next run
+# would meet them. Once the image is written nothing in the prefix is still
+# needed: the server ends them and itself at once, saving the registry first
+# (a plain SIGTERM would leave the processes behind without their server).
+end_wine() { wineserver -k 2>/dev/null || true; }
 echo "== sources wine's manager lists"
 listing="$(wine "$twapp" list)" || { echo "main-job: listing the sources failed" >&2; exit 1; }
 printf '%s\n' "$listing"
@@ -89,7 +117,7 @@ if [ "$preview" = 0 ]; then
   echo "== acquiring (no user interface, native transfer)"
   wine "$twapp" acquire --source "$family" --no-ui --mech native --timeout-ms 30000 \
     --out "$(winepath -w "$out")" || { echo "main-job: the acquisition failed" >&2; exit 1; }
-  wineserver -w
+  end_wine
   exit 0
 fi
 
@@ -138,7 +166,7 @@ status=0
 wait "$pid" || status=$?
 cat "$log"
 [ "$status" = 0 ] || { echo "main-job: the acquisition failed (twapp exit status $status)" >&2; exit 1; }
-wineserver -w
+end_wine
 STEPS
 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$build/main-job-steps.sh" "$twapp" "$family" "$out" "$preview" \
   "$window_shot" "$build/main-job-twapp.log"
