@@ -6,7 +6,9 @@
 #      whole transfers, enabling and disabling, through wine's own Data Source
 #      Manager with the camera library stand-in (build/bench-win32);
 #   3. the capture loop streaming 1280 x 960 at 60 fps and 2592 x 1944 at
-#      30 fps for 30 s each (the capture rate test's long form).
+#      30 fps for 30 s each (the capture rate test's long form);
+#   4. the main job (scripts/main-job.sh, build/win32) with its build and
+#      prefix present: one run to bring both up to date, then RUNS timed runs.
 # Each part ends with PASS or FAIL lines against the targets; the script's
 # exit status says only whether everything could be measured.
 #
@@ -50,3 +52,21 @@ grep ' fps for ' "$win/capture_rate.log" || { echo "bench: the capture rate test
 sed -n 's/^\[ *OK *\] CameraRates\/CaptureRate\.[A-Za-z]*\/\([0-9x]*\)at\([0-9]*\).*/PASS  capture loop \1 at \2 fps: displayed >= 99 % of the frames, no allocation/p;
         s/^\[ *FAILED *\] CameraRates\/CaptureRate\.[A-Za-z]*\/\([0-9x]*\)at\([0-9]*\),.*/FAIL  capture loop \1 at \2 fps: displayed >= 99 % of the frames, no allocation/p' \
   "$win/capture_rate.log"
+
+echo
+echo "== 4. main job with the build present, $runs runs after one to bring build/win32 and its prefix up to date"
+job_log="$win/main-job-bench.log"
+sh scripts/main-job.sh >"$job_log" 2>&1 || { echo "bench: the main job failed (see $job_log)" >&2; exit 1; }
+job_times=""
+i=0
+while [ "$i" -lt "$runs" ]; do
+  start=$(date +%s.%N)
+  sh scripts/main-job.sh >"$job_log" 2>&1 || { echo "bench: the main job failed (see $job_log)" >&2; exit 1; }
+  end=$(date +%s.%N)
+  job_times="$job_times $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')"
+  i=$((i + 1))
+done
+printf '%s\n' $job_times | sort -n | awk '{ t[NR] = $1 } END {
+  median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+  printf "main job wall s: min %.2f, median %.2f, max %.2f over %d runs\n", t[1], median, t[NR], NR
+  printf "%s  main job with the build present %.2f s (median) <= 3.00 s\n", median <= 3 ? "PASS" : "FAIL", median }'
