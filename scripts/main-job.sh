@@ -82,8 +82,9 @@ if [ -f "$prefix/system.reg" ] && [ -f "$installed_mark" ] &&
 else
   rm -f "$installed_mark"
   sh scripts/wine-twain-prefix.sh --prefix "$prefix" --ds "$ds" --camera-lib "$camera_lib" --wine "$build/wine-run"
-  # Wine's desktop process started during the installation has no display;
-  # let it end, so that the steps below start one on the virtual display.
+  # A wine server the installation started keeps its desktop on the display
+  # it had (the caller's, or none; without one the script waits itself): let
+  # it end, so that the steps below start one on the virtual display.
   wineserver -w
   printf '%s\n' "$installation" > "$installed_mark"
 fi
