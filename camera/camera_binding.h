@@ -3,7 +3,7 @@
 
 // Results of BindCameraLibrary.
 constexpr int kBindingDone = 0;
-constexpr int kBindingLoadFailed = -1;  // the user has been told
+constexpr int kBindingLoadFailed = -1;  // no library, or not a camera library: the user has been told
 constexpr int kBindingNoProductKey = -5;  // nothing shown, nothing loaded
 
 // The interface language the installation chose, as BindCameraLibrary found
