@@ -35,6 +35,12 @@ void DiagLogOpen(const char* path) {
     g_DiagLogOn = true;
 }
 
+void DiagLogOpenFromEnvironment() {
+    char path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("VX_TWAIN_LOG", path, sizeof path);
+    if (length > 0 && length < sizeof path) DiagLogOpen(path);
+}
+
 void DiagLogClose() { g_DiagLogOn = false; }
 
 void DiagLogWrite(const char* format, ...) {
@@ -60,6 +66,7 @@ void DiagLogWrite(const char* format, ...) {
 #else
 // The native build serves the request handling only; it has no log.
 void DiagLogOpen(const char*) {}
+void DiagLogOpenFromEnvironment() {}
 void DiagLogClose() {}
 void DiagLogWrite(const char*, ...) {}
 #endif

@@ -11,6 +11,8 @@ extern bool g_DiagLogOn;
 // Starts logging to `path`; an empty or null path leaves the log off. The
 // first path given wins, so the environment overrides the registry.
 void DiagLogOpen(const char* path);
+// Starts logging to the file VX_TWAIN_LOG names, when it names one.
+void DiagLogOpenFromEnvironment();
 // Stops logging (the file stays).
 void DiagLogClose();
 // Appends one line; call through DIAG_LOG so that nothing is formatted when off.
