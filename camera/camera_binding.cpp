@@ -100,8 +100,6 @@ void ReadInstallSettings(const char* company, InstallSettings& settings) {
     char language[kSettingBytes];
     if (QueryText(key, "Language", language, sizeof language)) settings.language = LanguageFromText(language);
     settings.hasFolder = QueryText(key, "SdkPath", settings.folder, sizeof settings.folder) && IsFullPath(settings.folder);
-    char logFile[kSettingBytes];
-    if (QueryText(key, "LogFile", logFile, sizeof logFile)) DiagLogOpen(logFile);
     DIAG_LOG("settings key %s: language %d, SdkPath %s", keyName, settings.language,
              settings.hasFolder ? settings.folder : "(none or not a full path: the module's folder)");
     RegCloseKey(key);
@@ -193,6 +191,18 @@ void ShowNotCameraLibrary(const char* path, const char* missing, int language) {
 }
 
 }  // namespace
+
+void OpenLogFromInstallSettings() {
+    char company[kCompanyBytes];
+    if (!ReadCompany(company)) return;
+    char keyName[kSettingBytes];
+    snprintf(keyName, sizeof keyName, "Software\\%s\\Settings", company);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    char logFile[kSettingBytes];
+    if (QueryText(key, "LogFile", logFile, sizeof logFile)) DiagLogOpen(logFile);
+    RegCloseKey(key);
+}
 
 int BindCameraLibrary() {
     g_BindingLanguage = 0;

@@ -10,6 +10,10 @@ constexpr int kBindingNoProductKey = -5;  // nothing shown, nothing loaded
 // it: 0 English, 1 Simplified Chinese, 2 Traditional Chinese.
 extern int g_BindingLanguage;
 
+// Switches the diagnostic log on when the installation's settings carry a
+// LogFile value (the environment's VX_TWAIN_LOG, read first, wins).
+void OpenLogFromInstallSettings();
+
 // Reads the library's folder and the language from the machine's registry,
 // loads "VXCAMSDK.dll" from that folder (or, when the installation names no
 // usable folder, from the folder of this module) and fills g_CameraLibrary.

@@ -61,6 +61,7 @@ void LogModuleLoad() {
 BOOL CMFc_testApp::InitInstance() {
     CModuleApp::InitInstance();
     DiagLogOpenFromEnvironment();
+    OpenLogFromInstallSettings();
     if (g_DiagLogOn) LogModuleLoad();
     // Without its record the source could answer no triplet: refuse the load.
     if (g_pSourceContext == nullptr) return FALSE;
