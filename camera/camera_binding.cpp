@@ -10,6 +10,7 @@
 #include "camera_library.h"
 #include "framework/module_instance.h"
 #include "framework/activation_context.h"
+#include "framework/diag_log.h"
 
 int g_BindingLanguage = 0;
 
@@ -29,6 +30,21 @@ constexpr char kFailureTextSimplified[] =
     "\xce\xc4\xbc\xfe[%s]\xbc\xd3\xd4\xd8\xca\xa7\xb0\xdc ,\xc7\xeb\xc8\xb7\xc8\xcf\xb8\xc3\xc2\xb7\xbe\xb6\xb4\xe6"
     "\xd4\xda\xb8\xc3\xce\xc4\xbc\xfe\xbb\xf2\xd5\xdf\xd6\xd8\xd0\xc2\xbd\xf8\xd0\xd0\xb0\xb2\xd7\xb0! Err %d";
 constexpr char kFailureCaptionSimplified[] = "\xb4\xed\xce\xf3";
+
+// A file of the library's name that lacks the operations without which no
+// camera can be found or opened.
+constexpr char kNotCameraLibraryTextEnglish[] =
+    "The file [%s] is not a camera library (it lacks %s). Put the camera library that came with the camera there, "
+    "or re-install the platform and try again!";
+// "文件[%s]不是相机库(缺少%s)。请放入相机附带的相机库或者重新进行安装!"
+constexpr char kNotCameraLibraryTextSimplified[] =
+    "\xce\xc4\xbc\xfe[%s]\xb2\xbb\xca\xc7\xcf\xe0\xbb\xfa\xbf\xe2(\xc8\xb1\xc9\xd9%s)\xa1\xa3\xc7\xeb\xb7\xc5\xc8\xeb\xcf\xe0\xbb\xfa\xb8\xbd\xb4\xf8\xb5\xc4\xcf\xe0\xbb\xfa\xbf\xe2\xbb\xf2\xd5\xdf\xd6\xd8\xd0\xc2\xbd\xf8\xd0\xd0\xb0\xb2\xd7\xb0!";
+// "檔案[%s]不是相機庫(缺少%s)。請放入相機附帶的相機庫或者重新進行安裝!", "錯誤"
+constexpr char kNotCameraLibraryTextTraditional[] =
+    "\xc0\xc9\xae\xd7[%s]\xa4\xa3\xacO\xac\xdb\xbe\xf7\xaew(\xaf\xca\xa4\xd6%s)\xa1" "C\xbd\xd0\xa9\xf1\xa4J\xac\xdb\xbe\xf7\xaa\xfe\xb1" "a\xaa\xba\xac\xdb\xbe\xf7\xaew\xa9\xce\xaa\xcc\xad\xab\xb7s\xb6i\xa6\xe6\xa6w\xb8\xcb!";
+constexpr char kFailureCaptionTraditional[] = "\xbf\xf9\xbb~";
+
+constexpr CameraEntryIndex kRequiredEntries[] = {kCameraEntry_CameraEnumerateDevice, kCameraEntry_CameraInit};
 
 struct InstallSettings {
     int language;
@@ -84,6 +100,8 @@ void ReadInstallSettings(const char* company, InstallSettings& settings) {
     char language[kSettingBytes];
     if (QueryText(key, "Language", language, sizeof language)) settings.language = LanguageFromText(language);
     settings.hasFolder = QueryText(key, "SdkPath", settings.folder, sizeof settings.folder) && IsFullPath(settings.folder);
+    DIAG_LOG("settings key %s: language %d, SdkPath %s", keyName, settings.language,
+             settings.hasFolder ? settings.folder : "(none or not a full path: the module's folder)");
     RegCloseKey(key);
 }
 
@@ -150,7 +168,41 @@ void ResolveEntries(HMODULE library) {
         g_CameraLibrary.entries[index] = GetProcAddress(library, g_CameraEntryNames[index]);
 }
 
+// The first operation the source cannot do without that the library lacks.
+const char* MissingRequiredEntry() {
+    for (CameraEntryIndex index : kRequiredEntries)
+        if (g_CameraLibrary.entries[index] == nullptr) return g_CameraEntryNames[index];
+    return nullptr;
+}
+
+void ShowNotCameraLibrary(const char* path, const char* missing, int language) {
+    const char* format = kNotCameraLibraryTextEnglish;
+    const char* caption = kFailureCaptionEnglish;
+    if (language == 1) {
+        format = kNotCameraLibraryTextSimplified;
+        caption = kFailureCaptionSimplified;
+    } else if (language == 2) {
+        format = kNotCameraLibraryTextTraditional;
+        caption = kFailureCaptionTraditional;
+    }
+    char text[sizeof kNotCameraLibraryTextEnglish + kPathBytes + 64];
+    snprintf(text, sizeof text, format, path, missing);
+    MessageBoxA(nullptr, text, caption, MB_OK);
+}
+
 }  // namespace
+
+void OpenLogFromInstallSettings() {
+    char company[kCompanyBytes];
+    if (!ReadCompany(company)) return;
+    char keyName[kSettingBytes];
+    snprintf(keyName, sizeof keyName, "Software\\%s\\Settings", company);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    char logFile[kSettingBytes];
+    if (QueryText(key, "LogFile", logFile, sizeof logFile)) DiagLogOpen(logFile);
+    RegCloseKey(key);
+}
 
 int BindCameraLibrary() {
     g_BindingLanguage = 0;
@@ -165,9 +217,18 @@ int BindCameraLibrary() {
     HMODULE library = nullptr;
     if (FormLibraryPath(settings, path, error)) library = LoadInModuleContext(path, error);
     if (library == nullptr) {
+        DIAG_LOG("camera library %s failed to load, error %lu", path, static_cast<unsigned long>(error));
         ShowLoadFailure(path, error, g_BindingLanguage);
         return kBindingLoadFailed;
     }
     ResolveEntries(library);
+    if (const char* missing = MissingRequiredEntry()) {
+        DIAG_LOG("camera library %s refused: it does not export %s", path, missing);
+        ShowNotCameraLibrary(path, missing, g_BindingLanguage);
+        g_CameraLibrary = CameraLibrary{};
+        FreeLibrary(library);
+        return kBindingLoadFailed;
+    }
+    DIAG_LOG("camera library %s loaded", path);
     return kBindingDone;
 }

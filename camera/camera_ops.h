@@ -7,6 +7,7 @@
 
 #include "camera_library.h"
 #include "camera_records.h"
+#include "framework/diag_log.h"
 
 #if defined(_WIN32)
 #define CAMERA_API __stdcall
@@ -48,31 +49,39 @@ inline Pfn CameraEntryAs(FARPROC entry) {
          ? CAMERA_STATUS_NOT_SUPPORTED                                                      \
          : CameraEntryAs<Pfn##name>(g_CameraLibrary.entries[kCameraEntry_##name])(__VA_ARGS__))
 
-inline int CameraSdkInit(int language) { return CAMERA_CALL(CameraSdkInit, language); }
-inline int CameraEnumerateDevice(CameraDevInfo* list, int* count) { return CAMERA_CALL(CameraEnumerateDevice, list, count); }
-inline int CameraIsOpened(CameraDevInfo* device, int* opened) { return CAMERA_CALL(CameraIsOpened, device, opened); }
+// The per-frame calls of the capture loop stay out of the diagnostic log.
+#define CAMERA_CALL_LOGGED(name, ...) CameraLogged(#name, CAMERA_CALL(name, __VA_ARGS__))
+
+inline int CameraLogged(const char* name, int status) {
+    DIAG_LOG("camera %s status %d", name, status);
+    return status;
+}
+
+inline int CameraSdkInit(int language) { return CAMERA_CALL_LOGGED(CameraSdkInit, language); }
+inline int CameraEnumerateDevice(CameraDevInfo* list, int* count) { return CAMERA_CALL_LOGGED(CameraEnumerateDevice, list, count); }
+inline int CameraIsOpened(CameraDevInfo* device, int* opened) { return CAMERA_CALL_LOGGED(CameraIsOpened, device, opened); }
 inline int CameraInit(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle) {
-    return CAMERA_CALL(CameraInit, device, paramLoadMode, paramTeam, handle);
+    return CAMERA_CALL_LOGGED(CameraInit, device, paramLoadMode, paramTeam, handle);
 }
-inline int CameraUnInit(int handle) { return CAMERA_CALL(CameraUnInit, handle); }
+inline int CameraUnInit(int handle) { return CAMERA_CALL_LOGGED(CameraUnInit, handle); }
 inline int CameraGetCapability(int handle, CameraCapability* capability) {
-    return CAMERA_CALL(CameraGetCapability, handle, capability);
+    return CAMERA_CALL_LOGGED(CameraGetCapability, handle, capability);
 }
-inline int CameraDisplayInit(int handle, HWND window) { return CAMERA_CALL(CameraDisplayInit, handle, window); }
+inline int CameraDisplayInit(int handle, HWND window) { return CAMERA_CALL_LOGGED(CameraDisplayInit, handle, window); }
 inline int CameraSetDisplaySize(int handle, int width, int height) {
-    return CAMERA_CALL(CameraSetDisplaySize, handle, width, height);
+    return CAMERA_CALL_LOGGED(CameraSetDisplaySize, handle, width, height);
 }
-inline int CameraSetTriggerMode(int handle, int mode) { return CAMERA_CALL(CameraSetTriggerMode, handle, mode); }
+inline int CameraSetTriggerMode(int handle, int mode) { return CAMERA_CALL_LOGGED(CameraSetTriggerMode, handle, mode); }
 inline int CameraCreateSettingPage(int handle, HWND parent, char* title, void* callback, void* context,
                                    uint32_t pageMask) {
-    return CAMERA_CALL(CameraCreateSettingPage, handle, parent, title, callback, context, pageMask);
+    return CAMERA_CALL_LOGGED(CameraCreateSettingPage, handle, parent, title, callback, context, pageMask);
 }
 inline int CameraSetActiveSettingSubPage(int handle, int page) {
-    return CAMERA_CALL(CameraSetActiveSettingSubPage, handle, page);
+    return CAMERA_CALL_LOGGED(CameraSetActiveSettingSubPage, handle, page);
 }
-inline int CameraShowSettingPage(int handle, int show) { return CAMERA_CALL(CameraShowSettingPage, handle, show); }
-inline int CameraPlay(int handle) { return CAMERA_CALL(CameraPlay, handle); }
-inline int CameraStop(int handle) { return CAMERA_CALL(CameraStop, handle); }
+inline int CameraShowSettingPage(int handle, int show) { return CAMERA_CALL_LOGGED(CameraShowSettingPage, handle, show); }
+inline int CameraPlay(int handle) { return CAMERA_CALL_LOGGED(CameraPlay, handle); }
+inline int CameraStop(int handle) { return CAMERA_CALL_LOGGED(CameraStop, handle); }
 inline int CameraGetImageBuffer(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs) {
     return CAMERA_CALL(CameraGetImageBuffer, handle, head, raw, waitMs);
 }
@@ -87,10 +96,11 @@ inline int CameraDisplayRGB24(int handle, uint8_t* rgb, FrameHead* head) {
 }
 inline int CameraReleaseImageBuffer(int handle, uint8_t* raw) { return CAMERA_CALL(CameraReleaseImageBuffer, handle, raw); }
 inline int CameraGetImageResolution(int handle, ImageResolution* resolution) {
-    return CAMERA_CALL(CameraGetImageResolution, handle, resolution);
+    return CAMERA_CALL_LOGGED(CameraGetImageResolution, handle, resolution);
 }
 inline int CameraGetFrameStatistic(int handle, FrameStatistic* statistic) {
     return CAMERA_CALL(CameraGetFrameStatistic, handle, statistic);
 }
 
+#undef CAMERA_CALL_LOGGED
 #undef CAMERA_CALL

@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include "dispatch.h"
+#include "framework/diag_log.h"
 #include "handlers.h"
+#include "triplet_log.h"
 
 namespace {
 
@@ -33,5 +35,7 @@ extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG
     if (MSG == MSG_PROCESSEVENT) return ProcessEvent(*context, pData);
     if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) context->status.ConditionCode = TWCC_SUCCESS;
     const Triplet triplet{pOrigin, DG, DAT, MSG, pData};
-    return DispatchTriplet(*context, triplet);
+    const TW_UINT16 result = DispatchTriplet(*context, triplet);
+    if (g_DiagLogOn) LogTriplet(triplet, result, context->status.ConditionCode);
+    return result;
 }

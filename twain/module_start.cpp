@@ -11,6 +11,8 @@
 #include "camera/messages.h"
 #include "framework/activation_context.h"
 #include "framework/app.h"
+#include "framework/diag_log.h"
+#include "framework/module_instance.h"
 #include "preview/preview_access.h"
 #include "source_context.h"
 
@@ -44,17 +46,39 @@ CMFc_testApp theApp;
 // Defined after the application object, so it runs after its construction.
 SourceContextStart g_sourceContextStart;
 
+namespace {
+
+void LogModuleLoad() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(g_hModuleInstance, path, sizeof path);
+    char process[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, process, sizeof process);
+    DIAG_LOG("source %s (%u-bit) loaded into %s", path, static_cast<unsigned>(sizeof(void*) * 8), process);
+}
+
+}  // namespace
+
 BOOL CMFc_testApp::InitInstance() {
     CModuleApp::InitInstance();
+    DiagLogOpenFromEnvironment();
+    OpenLogFromInstallSettings();
+    if (g_DiagLogOn) LogModuleLoad();
     // Without its record the source could answer no triplet: refuse the load.
     if (g_pSourceContext == nullptr) return FALSE;
-    if (BindCameraLibrary() != kBindingDone) return FALSE;
+    const int binding = BindCameraLibrary();
+    if (binding != kBindingDone) {
+        DIAG_LOG("source refuses to load: %s", binding == kBindingNoProductKey
+                                                    ? "no Company value under HKLM\\Software\\Ardentis"
+                                                    : "no usable camera library");
+        return FALSE;
+    }
     LanguageIndex = g_BindingLanguage;
     CameraSdkInit(LanguageIndex);
     return TRUE;
 }
 
 CMFc_testApp::~CMFc_testApp() {
+    DIAG_LOG("source unloading");
     if (g_pSourceContext != nullptr) {
         // The window closes its camera and stops its capture thread first:
         // both report into the record that is released next. A window holds

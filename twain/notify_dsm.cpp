@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "framework/activation_context.h"
+#include "framework/diag_log.h"
 #include "source_context.h"
+#include "triplet_log.h"
 
 namespace {
 
@@ -39,14 +41,21 @@ int NotifyDSM(TW_UINT16 message) {
     // Managers keep a message for the application's next MSG_PROCESSEVENT: a
     // request to close a window the application is closing itself would
     // reach it at its next enabling, before that one's MSG_XFERREADY.
-    if (message == MSG_CLOSEDSREQ && context->applicationClosing) return 0;
+    if (message == MSG_CLOSEDSREQ && context->applicationClosing) {
+        DIAG_LOG("notify MSG_CLOSEDSREQ withheld: the application is closing the source itself");
+        return 0;
+    }
     if (context->managerEntry.DSM_Entry != nullptr) {
         NotifyThroughEntryPoint(*context, message);
+        if (g_DiagLogOn) LogNotification(message, "the manager's entry point", 0);
         return 0;
     }
     bool loadedHere = false;
     HMODULE manager = ReachManager(&loadedHere);
-    if (manager == nullptr) return 1;
+    if (manager == nullptr) {
+        if (g_DiagLogOn) LogNotification(message, kManagerName, 1);
+        return 1;
+    }
     auto entry = reinterpret_cast<DSMENTRYPROC>(
         reinterpret_cast<void (*)()>(GetProcAddress(manager, "DSM_Entry")));
     if (entry != nullptr) {
@@ -54,5 +63,6 @@ int NotifyDSM(TW_UINT16 message) {
         entry(&context->sourceIdentity, &context->appIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
     }
     if (loadedHere) FreeLibrary(manager);
+    if (g_DiagLogOn) LogNotification(message, kManagerName, entry != nullptr ? 0 : 1);
     return entry != nullptr ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -388,6 +389,65 @@ INSTANTIATE_TEST_SUITE_P(Copies, BindingDependencies,
                                                           false, true},
                                            DependencyCase{"HelperOnlyInTheCurrentDirectory", false, false}),
                          [](const auto& info) { return std::string(info.param.title); });
+// --- A file of the library's name without the camera operations is refused
+// with a message, in the binding's language, that names it.
+
+struct ForeignCase {
+    const char* title;
+    const char* language;
+    UINT codePage;  // 0: English
+    const wchar_t* format;
+    const wchar_t* caption;
+};
+
+class BindingForeignLibrary : public Binding, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(BindingForeignLibrary, IsRefusedWithAMessageNamingTheFile) {
+    const ForeignCase& c = GetParam();
+    TempFolder folder("foreign");
+    const std::string path = folder.Copy(ForeignLibraryFile(), "VXCAMSDK.dll");
+    WriteInstallRegistry("Vexelor", c.language, folder.path().c_str());
+
+    EXPECT_EQ(Bind(), kBindingLoadFailed);
+    EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+    for (int index = 0; index < kCameraEntryCount; ++index)
+        EXPECT_EQ(g_CameraLibrary.entries[index], nullptr) << g_CameraEntryNames[index];
+    EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "the refused library stays loaded";
+    ASSERT_EQ(m_lastSeen.size(), 1u);
+    wchar_t expected[1024];
+    swprintf(expected, 1024, c.format, Widen(path).c_str(), L"CameraEnumerateDevice");
+    if (c.codePage == 0) {
+        EXPECT_EQ(m_lastSeen[0].text, std::wstring(expected));
+        EXPECT_EQ(m_lastSeen[0].caption, std::wstring(c.caption));
+    } else {
+        char bytes[1024] = "";
+        WideCharToMultiByte(c.codePage, 0, expected, -1, bytes, sizeof bytes, nullptr, nullptr);
+        char caption[64] = "";
+        WideCharToMultiByte(c.codePage, 0, c.caption, -1, caption, sizeof caption, nullptr, nullptr);
+        EXPECT_EQ(m_lastSeen[0].text, AsShown(bytes));
+        EXPECT_EQ(m_lastSeen[0].caption, AsShown(caption));
+    }
+    EXPECT_TRUE(m_lastSeen[0].okButtonOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BindingForeignLibrary,
+    ::testing::Values(
+        ForeignCase{"English", nullptr, 0,
+                    L"The file [%ls] is not a camera library (it lacks %ls). Put the camera library that came with "
+                    L"the camera there, or re-install the platform and try again!",
+                    L"Error"},
+        ForeignCase{"Simplified", "Chinese", 936,
+                    L"\u6587\u4ef6[%ls]\u4e0d\u662f\u76f8\u673a\u5e93(\u7f3a\u5c11%ls)\u3002\u8bf7\u653e\u5165"
+                    L"\u76f8\u673a\u9644\u5e26\u7684\u76f8\u673a\u5e93\u6216\u8005\u91cd\u65b0\u8fdb\u884c"
+                    L"\u5b89\u88c5!",
+                    L"\u9519\u8bef"},
+        ForeignCase{"Traditional", "TradChinese", 950,
+                    L"\u6a94\u6848[%ls]\u4e0d\u662f\u76f8\u6a5f\u5eab(\u7f3a\u5c11%ls)\u3002\u8acb\u653e\u5165"
+                    L"\u76f8\u6a5f\u9644\u5e36\u7684\u76f8\u6a5f\u5eab\u6216\u8005\u91cd\u65b0\u9032\u884c"
+                    L"\u5b89\u88dd!",
+                    L"\u932f\u8aa4"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // --- The entry table.
 
@@ -404,6 +464,7 @@ TEST_F(Binding, NamesTheLibraryLacksStayNull) {
     } present[] = {
         {kCameraEntry_CameraSdkInit, "CameraSdkInit"},
         {kCameraEntry_CameraEnumerateDevice, "CameraEnumerateDevice"},
+        {kCameraEntry_CameraInit, "CameraInit"},
         {kCameraEntry_CameraSetBayerDecAlgorithm, "_CameraSetBayerDecAlgorithm@12"},
         {kCameraEntry_CameraZoomTool_Draw, "CameraZoomTool_Draw"},
     };
@@ -414,7 +475,7 @@ TEST_F(Binding, NamesTheLibraryLacksStayNull) {
     }
     for (int index = 0; index < kCameraEntryCount; ++index)
         if (g_CameraLibrary.entries[index] != nullptr) ++presentCount;
-    EXPECT_EQ(presentCount, 4);
+    EXPECT_EQ(presentCount, 5);
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ int __stdcall CameraEnumerateDevice(CameraDevInfo* list, int* count) {
     return 0;
 }
 
+// No camera opens: the source only needs to find the name.
+int __stdcall CameraInit(CameraDevInfo*, int, int, int* handle) {
+    if (handle != nullptr) *handle = 0;
+    return -1;
+}
+
 int __stdcall BayerDecAlgorithm(int, int, int) { return 0; }
 
 int __stdcall CameraZoomTool_Draw(void*, void*) { return 0; }

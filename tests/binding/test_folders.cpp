@@ -30,6 +30,7 @@ std::string TempFolder::Copy(const std::string& source, const char* name) {
 
 std::string PartialLibraryDir() { return ToWindowsPath(VX_PARTIAL_LIBRARY_DIR); }
 std::string PartialLibraryFile() { return PartialLibraryDir() + "\\VXCAMSDK.dll"; }
+std::string ForeignLibraryFile() { return PartialLibraryDir() + "\\foreign_library.dll"; }
 
 std::string DependentLibraryFile() { return ToWindowsPath(VX_DEPENDENT_LIBRARY_FILE); }
 std::string CameraHelperFile() { return ToWindowsPath(VX_CAMERA_HELPER_FILE); }

@@ -29,5 +29,7 @@ std::string PartialLibraryFile();
 // The camera library that imports "vxcamhelper.dll", and that helper.
 std::string DependentLibraryFile();
 std::string CameraHelperFile();
+// A library beside it that exports none of the camera library's names.
+std::string ForeignLibraryFile();
 // The file a loaded module came from ("" for null).
 std::string ModulePath(void* module);

@@ -95,6 +95,81 @@ TEST_F(ModuleLoad, FailsAndTellsTheUserWithoutTheCameraLibrary) {
     EXPECT_EQ(seen[0].caption, L"Error");
 }
 
+// --- The diagnostic log of a load that fails, switched on either way an
+// integrator can.
+
+enum class LogSwitch { Environment, Registry };
+
+struct FailedLoadLogCase {
+    const char* title;
+    LogSwitch logSwitch;
+    bool foreignLibrary;  // a library of the name without the camera operations
+    const char* expectedLine;
+};
+
+class ModuleLoadLog : public ModuleLoad, public ::testing::WithParamInterface<FailedLoadLogCase> {
+protected:
+    void TearDown() override {
+        SetEnvironmentVariableA("VX_TWAIN_LOG", nullptr);
+        ModuleLoad::TearDown();
+        if (!m_logPath.empty()) DeleteFileA(m_logPath.c_str());
+    }
+    void SwitchOn(LogSwitch logSwitch) {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        m_logPath = std::string(temp) + "vx-load-" + std::to_string(GetCurrentProcessId()) + ".log";
+        DeleteFileA(m_logPath.c_str());
+        if (logSwitch == LogSwitch::Environment) {
+            SetEnvironmentVariableA("VX_TWAIN_LOG", m_logPath.c_str());
+            return;
+        }
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vexelor\\Settings", 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "LogFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_logPath.c_str()),
+                       static_cast<DWORD>(m_logPath.size() + 1));
+        RegCloseKey(key);
+    }
+    std::string ReadLog() const {
+        std::string text;
+        HANDLE file = CreateFileA(m_logPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "<no log file>";
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+        CloseHandle(file);
+        return text;
+    }
+    std::string m_logPath;
+};
+
+TEST_P(ModuleLoadLog, RecordsWhyTheSourceRefusedToLoad) {
+    const FailedLoadLogCase& c = GetParam();
+    TempFolder folder("loadlog");
+    if (c.foreignLibrary) folder.Copy(ForeignLibraryFile(), "VXCAMSDK.dll");
+    WriteInstallRegistry("Vexelor", nullptr, folder.path().c_str());
+    ASSERT_NO_FATAL_FAILURE(SwitchOn(c.logSwitch));
+
+    EXPECT_EQ(Load(), nullptr);
+    EXPECT_EQ(m_watcher->Seen().size(), 1u);
+    const std::string log = ReadLog();
+    const std::string library = folder.File("VXCAMSDK.dll");
+    EXPECT_NE(log.find("-bit) loaded into "), std::string::npos) << log;
+    EXPECT_NE(log.find("SdkPath " + folder.path()), std::string::npos) << log;
+    EXPECT_NE(log.find("camera library " + library + c.expectedLine), std::string::npos) << log;
+    EXPECT_NE(log.find("source refuses to load: no usable camera library"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModuleLoadLog,
+    ::testing::Values(
+        FailedLoadLogCase{"NoLibraryEnvironment", LogSwitch::Environment, false, " failed to load, error 126"},
+        FailedLoadLogCase{"NoLibraryRegistry", LogSwitch::Registry, false, " failed to load, error 126"},
+        FailedLoadLogCase{"ForeignLibrary", LogSwitch::Environment, true,
+                          " refused: it does not export CameraEnumerateDevice"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 struct LanguageCase {
     const char* text;
     int language;
