@@ -4,7 +4,7 @@
 #include <new>
 
 #include "camera_ops.h"
-#include "messages.h"
+#include "ui_texts.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "camera/camera_ops.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "handlers.h"
 #include "notify_dsm.h"
 #include "preview/preview_access.h"
