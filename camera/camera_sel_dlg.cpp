@@ -27,8 +27,6 @@ const char* const kTraditionalHeaders[kColumnCount] = {
 constexpr DWORD kListExtendedStyles =
     LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
 
-// A scan enumerates into a buffer of this many records.
-
 // Record fields are fixed-size texts that a camera library need not terminate.
 template <size_t N>
 void SetFieldText(CListCtrl& list, int row, int column, const char (&field)[N]) {

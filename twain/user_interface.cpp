@@ -11,7 +11,6 @@
 
 namespace {
 
-
 constexpr int kNoCamera = -1;
 constexpr int kNoChoice = -2;
 
