@@ -4,7 +4,7 @@
 #include <new>
 
 #include "camera_ops.h"
-#include "messages.h"
+#include "ui_texts.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -26,8 +26,6 @@ const char* const kTraditionalHeaders[kColumnCount] = {
 // selection and underlined hot items.
 constexpr DWORD kListExtendedStyles =
     LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT;
-
-// A scan enumerates into a buffer of this many records.
 
 // Record fields are fixed-size texts that a camera library need not terminate.
 template <size_t N>

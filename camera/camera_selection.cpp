@@ -3,7 +3,7 @@
 #include "camera_sel_dlg.h"
 #include "framework/activation_context.h"
 #include "framework/app_name.h"
-#include "messages.h"
+#include "ui_texts.h"
 
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count) {
     if (count > kCameraListCapacity) count = kCameraListCapacity;

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "camera/camera_ops.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "preview_timers.h"
 #include "preview_win.h"
 #include "resources/resource_ids.h"

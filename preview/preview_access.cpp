@@ -1,3 +1,5 @@
+// What the TWAIN side asks of the preview window, and the module's entries
+// of the table it opens windows through.
 #include "preview_access.h"
 
 #include <new>
@@ -24,6 +26,14 @@ void CPreviewWin::CreateHidden(int templateId, HWND parent) {
 void CPreviewWin::ShowPreview() { ShowWindow(SW_SHOW); }
 
 HWND CPreviewWin::PreviewWindowHandle() const { return GetSafeHwnd(); }
+
+bool CPreviewWin::FillFrame(const FrameDest& dest) {
+    // The header follows every frame the camera sends, processed or not; the
+    // frame buffer holds an image only once a frame has been processed into it.
+    const bool frameArrived = m_FrameHead.width != 0 && m_FrameHead.height != 0;
+    const LiveCapture capture{m_hCamera, frameArrived && m_nDisplayedFrames.load() > 0, !m_bIgnoreOverlayOnSnap};
+    return CopyOrFetchFrame(m_FrameExchange, capture, dest);
+}
 
 // The close sequence runs inside the call: the camera is closed before the window goes.
 void CPreviewWin::ClosePreview() { ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0); }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "camera/camera_ops.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "preview_settings.h"
 #include "preview_timers.h"
 #include "resources/resource_ids.h"

@@ -41,7 +41,7 @@ public:
     CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify)(TW_UINT16 message));
     ~CPreviewWin() override;
 
-    // What the TWAIN side asks of the window (preview_access.cpp, fill_frame.cpp).
+    // What the TWAIN side asks of the window (preview_access.cpp).
     int CameraHandle() const override;
     void CreateHidden(int templateId, HWND parent) override;
     void ShowPreview() override;

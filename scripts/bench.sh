@@ -46,7 +46,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh bench/twapp_bench.sh "$win" "$runs" "
 echo
 echo "== 3. capture loop, 30 s per camera (full output in $win/capture_rate.log)"
 VX_CAPTURE_SECONDS=30 WINEDLLOVERRIDES="twain_32=n,b" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$win/wine-run" "$win/tests/capture/capture_rate_test.exe" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$win/wine-run" "$win/tests/preview/capture/capture_rate_test.exe" \
   >"$win/capture_rate.log" 2>&1 || true
 grep ' fps for ' "$win/capture_rate.log" || { echo "bench: the capture rate test did not run" >&2; exit 1; }
 sed -n 's/^\[ *OK *\] CameraRates\/CaptureRate\.[A-Za-z]*\/\([0-9x]*\)at\([0-9]*\).*/PASS  capture loop \1 at \2 fps: displayed >= 99 % of the frames, no allocation/p;

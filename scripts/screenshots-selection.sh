@@ -3,7 +3,7 @@
 # from a virtual X display: docs/screenshots/camera-selection-{en,zh-cn,zh-tw}.png,
 # and camera-selection-first-row-en.png as the dialog opens.
 # Usage: scripts/screenshots-selection.sh [windows build dir]   (default: build/win32)
-# The build must contain tests/camera_sel/selection_demo.exe. The Chinese
+# The build must contain tests/camera/selection/selection_demo.exe. The Chinese
 # texts are ANSI texts of their code pages, so each language runs under the
 # matching locale, and with a dialog font that has the glyphs.
 set -eu
@@ -11,7 +11,7 @@ export WINEARCH="${WINEARCH:-win32}"  # the 32-bit source runs in a pure 32-bit 
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win32}" && pwd)
-demo="$build/tests/camera_sel/selection_demo.exe"
+demo="$build/tests/camera/selection/selection_demo.exe"
 out="$root/docs/screenshots"
 [ -f "$demo" ] || { echo "missing $demo (build the Windows tree first)" >&2; exit 1; }
 mkdir -p "$out"

@@ -8,7 +8,7 @@
 #include "camera/camera_binding.h"
 #include "camera/camera_ops.h"
 #include "camera/camera_selection.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "framework/activation_context.h"
 #include "framework/app.h"
 #include "framework/diag_log.h"

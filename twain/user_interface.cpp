@@ -4,13 +4,12 @@
 #include <new>
 
 #include "camera/camera_ops.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "handlers.h"
 #include "notify_dsm.h"
 #include "preview/preview_access.h"
 
 namespace {
-
 
 constexpr int kNoCamera = -1;
 constexpr int kNoChoice = -2;

@@ -5,7 +5,7 @@
 #include "caps_fixture.h"
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 namespace {

@@ -9,7 +9,7 @@
 #include "source_fixture.h"  // V()
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 namespace {

@@ -17,7 +17,7 @@
 #include "caps/containers.h"
 #include "fake_preview.h"
 #include "fuzz_input.h"
-#include "host_control.h"
+#include "stand_in_control.h"
 #include "twain/source_context.h"
 
 extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,

@@ -26,7 +26,7 @@
 #include "fake_camera.h"
 #include "fake_preview.h"
 #include "fuzz_input.h"
-#include "host_control.h"
+#include "stand_in_control.h"
 #include "preview/dib.h"
 #include "twain/source_context.h"
 

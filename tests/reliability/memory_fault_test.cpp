@@ -3,7 +3,7 @@
 // application's own blocks as they were, and works again once memory is back.
 #include <cstring>
 
-#include "host_control.h"
+#include "stand_in_control.h"
 #include "source_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 void SourceFixture::SetUp() {

@@ -6,7 +6,7 @@
 #include "source_fixture.h"
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 #include "twain/notify_dsm.h"
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 #include "temp_files.h"
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #else
 #include <windows.h>
 #endif

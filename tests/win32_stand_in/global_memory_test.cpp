@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host_control.h"
+#include "stand_in_control.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "camera/camera_selection.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "fake_camera.h"
 #include "ui_test_setup.h"
 

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 
 #if defined(_WIN32)
 #include <windows.h>

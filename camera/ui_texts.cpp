@@ -3,7 +3,7 @@
 // Big5 for Traditional) because they go to the ANSI forms of the system's
 // functions; the comment above an entry gives its text. Entries without texts
 // keep their numbers free: other code names texts by number.
-#include "messages.h"
+#include "ui_texts.h"
 
 #include "resources/resource_ids.h"
 

@@ -1,3 +1,5 @@
+// The native stand-in for the Win32 functions the request-handling code calls,
+// behaving as Windows does where the code could get it wrong.
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host_control.h"
+#include "stand_in_control.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The few Win32 types and calls that the request-handling code of the data
 // source uses, for the native build that runs it under the sanitizers and
-// the fuzzer. Behaviour follows the Win32 documentation; see host_control.h
+// the fuzzer. Behaviour follows the Win32 documentation; see stand_in_control.h
 // for what tests can steer.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #if !defined(_WIN32)
 #include "fake_preview.h"
-#include "host_control.h"
+#include "stand_in_control.h"
 
 namespace {
 

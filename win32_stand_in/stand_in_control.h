@@ -1,4 +1,4 @@
-// What tests of the native build can steer in the host layer.
+// What tests of the native build can steer in the native stand-in for Win32.
 #pragma once
 
 #include <cstddef>

@@ -14,7 +14,7 @@
 
 #include "camera/camera_sel_dlg.h"
 #include "camera/camera_selection.h"
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "dialog_driver.h"
 #include "fake_camera.h"
 #include "resources/resource_ids.h"

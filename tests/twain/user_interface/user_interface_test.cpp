@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "camera/messages.h"
+#include "camera/ui_texts.h"
 #include "manager_recorder.h"
 #include "source_fixture.h"
 
 #if !defined(_WIN32)
-#include "host_control.h"
+#include "stand_in_control.h"
 #endif
 
 namespace {

@@ -1,4 +1,4 @@
-// A Data Source Manager stand-in for the native build: the host layer hands
+// A Data Source Manager stand-in for the native build: the Win32 stand-in hands
 // out its DSM_Entry for "twain_32.dll", which records every call.
 #pragma once
 
