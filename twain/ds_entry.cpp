@@ -25,6 +25,15 @@ TW_UINT16 ProcessEvent(SourceContext& context, TW_MEMREF data) {
     return TWRC_NOTDSEVENT;
 }
 
+// A window belongs to the thread that created it: from another thread its
+// destruction fails and its object would be gone under it, and a call sent
+// to it waits for a message loop that thread may not run.
+bool ChangesPreviewWindow(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG) {
+    if (MSG == MSG_PROCESSEVENT) return true;
+    if (DG != DG_CONTROL) return false;
+    return DAT == DAT_USERINTERFACE || (DAT == DAT_IDENTITY && MSG == MSG_CLOSEDS);
+}
+
 }  // namespace
 
 extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
@@ -32,6 +41,7 @@ extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG
     SourceContext* context = g_pSourceContext;
     if (context == nullptr) return TWRC_FAILURE;
     if (IsForeignCaller(*context, pOrigin)) return TWRC_FAILURE;
+    if (ChangesPreviewWindow(DG, DAT, MSG) && !OnPreviewThread(*context)) return Fail(*context, TWCC_SEQERROR);
     if (MSG == MSG_PROCESSEVENT) return ProcessEvent(*context, pData);
     if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) context->status.ConditionCode = TWCC_SUCCESS;
     const Triplet triplet{pOrigin, DG, DAT, MSG, pData};

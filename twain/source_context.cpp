@@ -47,6 +47,7 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     FillSourceIdentity(context->sourceIdentity);
     context->appIdentity.Id = 0;
     context->previewWin = nullptr;
+    context->previewThread = 0;
     context->windows = windows;
     context->status = TW_STATUS{};
     context->state = kStateLoaded;
@@ -58,6 +59,10 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     UseManagerAllocator(nullptr);
     context->transferFileRefused = false;
     return context;
+}
+
+bool OnPreviewThread(const SourceContext& context) {
+    return context.previewWin == nullptr || context.previewThread == GetCurrentThreadId();
 }
 
 void ShutDownPreview(SourceContext& context) {

@@ -21,6 +21,9 @@ struct SourceContext {
     TW_IDENTITY sourceIdentity;
     TW_IDENTITY appIdentity;  // Id 0: no application has the source open
     PreviewPort* previewWin;
+    // The thread that created the preview window, which alone can run,
+    // change and destroy it.
+    DWORD previewThread;
     // The windows the source opens: the module's own, or a test's fakes.
     const SourceWindows* windows;
     TW_STATUS status;
@@ -49,6 +52,9 @@ extern SourceContext* g_pSourceContext;
 SourceContext* CreateSourceContext(const SourceWindows* windows);
 // Releases the store and the record. The preview window must be gone already.
 void DestroySourceContext(SourceContext* context);
+// Whether the calling thread may create, change or destroy the preview
+// window: with a window open, only the thread that created it.
+bool OnPreviewThread(const SourceContext& context);
 // Runs the preview window's close sequence, deletes it and forgets it; the
 // camera is closed before the window goes.
 void ShutDownPreview(SourceContext& context);

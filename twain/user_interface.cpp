@@ -50,6 +50,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     PreviewPort* window = context.windows->newPreview(context.hParent, devices[chosen], NotifyDSM);
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
+    context.previewThread = GetCurrentThreadId();
     window->CreateHidden(PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
     context.hDialogWnd = window->PreviewWindowHandle();

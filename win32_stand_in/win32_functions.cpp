@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +204,11 @@ BOOL DeleteFileA(LPCSTR name) { return unlink(name) == 0; }
 
 void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
 DWORD GetTickCount() { return g_tick += 16; }
+DWORD GetCurrentThreadId() {
+    static std::atomic<DWORD> lastId{0};
+    thread_local const DWORD id = ++lastId;
+    return id;
+}
 DWORD GetLastError() { return g_lastError; }
 void SetLastError(DWORD error) { g_lastError = error; }
 

@@ -75,6 +75,7 @@ BOOL DeleteFileA(LPCSTR name);
 
 // Threads, time and errors.
 void Sleep(DWORD milliseconds);
+DWORD GetCurrentThreadId();
 
 // A lock the same thread may take again, as on Windows.
 struct CRITICAL_SECTION {
