@@ -79,7 +79,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM, LPARAM lPa
 LRESULT CALLBACK CDialog::SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CDialog* dialog = static_cast<CDialog*>(LinkedWindowObject(hWnd));
     if (dialog == nullptr) return DefDlgProcW(hWnd, message, wParam, lParam);
-    return dialog->HandleMessage(message, wParam, lParam);
+    ++dialog->m_nHandlerDepth;
+    const LRESULT result = dialog->HandleMessage(message, wParam, lParam);
+    dialog->LeaveHandler();
+    return result;
+}
+
+void CDialog::LeaveHandler() {
+    if (--m_nHandlerDepth == 0) OnHandlersReturned();
 }
 
 void CDialog::AttachToWindow(HWND hWnd) {

@@ -34,8 +34,29 @@ public:
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
 
+    // Whether one of the object's handlers is running: a modal loop inside
+    // it runs other code, which may ask for the object to go.
+    bool IsHandling() const { return m_nHandlerDepth > 0; }
+
+    // Counts a call into the object from outside its window procedure (one
+    // that may show modal windows) as a handler of its own.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(CDialog& dialog) : m_dialog(dialog) { ++m_dialog.m_nHandlerDepth; }
+        // May delete the dialog: nothing touches it after the scope ends.
+        ~HandlerScope() { m_dialog.LeaveHandler(); }
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        CDialog& m_dialog;
+    };
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
+    // Runs when the outermost handler has returned; the object may delete
+    // itself here, and nothing touches it afterwards.
+    virtual void OnHandlersReturned() {}
 
     // The system's processing of the message being handled, with its
     // original parameters; a handler calls it to keep the usual behaviour.
@@ -57,6 +78,7 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    void LeaveHandler();
     void AttachToWindow(HWND hWnd);
     void DetachFromWindow();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,6 +93,7 @@ private:
     CurrentMessage m_current = {};
     CWnd* m_attachedControls[kMaxAttachedControls] = {};
     int m_nAttachedControls = 0;
+    int m_nHandlerDepth = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -25,6 +25,12 @@ void CPreviewWin::CreateHidden(int templateId, HWND parent) {
 
 void CPreviewWin::ShowPreview() { ShowWindow(SW_SHOW); }
 
+// The open may show a message box, whose loop may run a close of the source.
+void CPreviewWin::OpenCameraNow() {
+    HandlerScope busy(*this);
+    OpenPendingCamera();
+}
+
 HWND CPreviewWin::PreviewWindowHandle() const { return GetSafeHwnd(); }
 
 bool CPreviewWin::FillFrame(const FrameDest& dest) {
@@ -38,8 +44,32 @@ bool CPreviewWin::FillFrame(const FrameDest& dest) {
 // The close sequence runs inside the call: the camera is closed before the window goes.
 void CPreviewWin::ClosePreview() { ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0); }
 
+namespace {
+
+// Holds of windows deleted when their handlers returned. Released only at the
+// next deletion made from a TWAIN call: the last hold may unload the module,
+// and a handler's return runs on in the module's own code.
+int g_nHoldsOfDeferredDeletions = 0;
+
+}  // namespace
+
+// The TWAIN side forgets the window when it returns from here; a handler of
+// the window that showed a modal window and led here still runs on it.
 void DeletePreviewWindow(PreviewPort* window) {
     if (window == nullptr) return;
-    delete window;
+    auto* preview = static_cast<CPreviewWin*>(window);
+    if (preview->IsHandling()) {
+        preview->m_bDeleteWhenIdle = true;
+        return;
+    }
+    delete preview;
+    for (; g_nHoldsOfDeferredDeletions > 0; --g_nHoldsOfDeferredDeletions) ReleaseModuleHold();
     ReleaseModuleHold();
+}
+
+void CPreviewWin::OnHandlersReturned() {
+    if (!m_bDeleteWhenIdle) return;
+    m_bDeleteWhenIdle = false;
+    ++g_nHoldsOfDeferredDeletions;
+    delete this;
 }

@@ -137,7 +137,7 @@ BOOL CPreviewWin::OnInitDialog() {
     return TRUE;
 }
 
-void CPreviewWin::OpenCameraNow() {
+void CPreviewWin::OpenPendingCamera() {
     if (GetSafeHwnd() == nullptr || m_hCamera >= 0 || !m_bOpenPending) return;
     KillTimer(kOpenTimer);
     m_bOpenPending = false;
@@ -175,6 +175,10 @@ void CPreviewWin::OnCancel() {
 // than once per window; only the first run after an open touches the camera.
 void CPreviewWin::RunCloseSequence() {
     ShowWindow(SW_HIDE);
+    // A window closed before its first open timer (or kept until a handler
+    // returns) never opens the camera.
+    KillTimer(kOpenTimer);
+    m_bOpenPending = false;
     if (m_hCamera > 0) {
         // Asked to end before the camera stops: a stopped camera answers every
         // wait at once, and a loop not yet told would spin on those answers.

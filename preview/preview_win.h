@@ -88,12 +88,16 @@ public:
     bool m_bOpenPending = false;
     // 1 while the capture thread may still touch this object.
     std::atomic<int32_t> m_bThreadActive;
+    // The TWAIN side deleted the window while one of its handlers ran: the
+    // object goes once the outermost handler has returned.
+    bool m_bDeleteWhenIdle = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void OnHandlersReturned() override;
 
 private:
     // preview_win.cpp
@@ -105,6 +109,9 @@ private:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnTimer(UINT_PTR id);
+
+    // preview_win.cpp: OpenCameraNow's work, without counting it as a handler.
+    void OpenPendingCamera();
 
     // camera_open.cpp
     void OpenCamera();

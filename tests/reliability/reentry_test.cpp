@@ -12,6 +12,8 @@
 namespace {
 
 constexpr UINT kCloseTheSource = WM_APP + 1;
+constexpr UINT kDisableAndClose = WM_APP + 2;
+constexpr int kMessageTextId = 0xFFFF;
 constexpr char kWindowClass[] = "ReliabilityReentryApplication";
 
 std::string TwoCameras() {
@@ -27,6 +29,12 @@ SourceSession* g_session = nullptr;
 LRESULT CALLBACK ApplicationWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kCloseTheSource) {
         g_session->CloseSource();
+        return 0;
+    }
+    if (message == kDisableAndClose) {
+        g_session->Disable();
+        g_session->CloseSource();
+        InterlockedExchange(reinterpret_cast<volatile LONG*>(wParam), 1);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -50,6 +58,27 @@ private:
     }
 
     HWND m_hApplication;
+};
+
+// The user reads the source's message box; meanwhile the application's own
+// message (posted, so that the box's loop runs it) disables and closes the
+// source. Only then is the box answered.
+class CloseBehindTheBox : public DialogWatcher {
+public:
+    explicit CloseBehindTheBox(HWND application) : m_hApplication(application) { Start(); }
+    ~CloseBehindTheBox() override { Stop(); }
+    bool Closed() { return InterlockedCompareExchange(&m_bClosed, 0, 0) != 0; }
+
+private:
+    bool Wanted(HWND window) override { return GetDlgItem(window, kMessageTextId) != nullptr; }
+    void Answer(HWND window) override {
+        PostMessageA(m_hApplication, kDisableAndClose, reinterpret_cast<WPARAM>(&m_bClosed), 0);
+        for (int wait = 0; wait < 500 && !Closed(); ++wait) Sleep(10);
+        Press(window, IDOK);
+    }
+
+    HWND m_hApplication;
+    volatile LONG m_bClosed = 0;
 };
 
 class Reentry : public ::testing::Test {
@@ -98,5 +127,45 @@ TEST_F(Reentry, ClosingTheSourceDuringTheCameraChoiceLeavesItClosedAndFree) {
     std::string why;
     EXPECT_TRUE(AcquireOnce(session, 320, 240, &why)) << why;
 }
+
+// Where the camera's "already open" box comes up: in the window's open
+// timer, or inside a call of the application that opens the camera at once.
+struct BoxPlace {
+    const char* name;
+    bool fromATriplet;
+};
+
+class ReentryInTheBox : public Reentry, public ::testing::WithParamInterface<BoxPlace> {};
+
+TEST_P(ReentryInTheBox, ClosingTheSourceInsideTheCameraBoxLeavesNothingRunningOnTheWindow) {
+    session.simcam.setFault(-1, "enumerate_limit = 1");
+    session.simcam.setFault(0, "init_status = -18");
+    {
+        CloseBehindTheBox user(application);
+        ASSERT_EQ(session.Enable(true, application), TWRC_SUCCESS);
+        if (GetParam().fromATriplet) {
+            TW_IMAGELAYOUT layout = {};
+            EXPECT_EQ(session.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_FAILURE);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return user.Closed(); }, 10000)) << "the box never came up";
+        // Past the box's return and the timers a deleted window would have run.
+        EXPECT_TRUE(PumpUntil([] { return FindPreviewWindow() == nullptr; }, 5000));
+        PumpFor(300);
+    }
+    EXPECT_EQ(FindPreviewWindow(), nullptr);
+    EXPECT_FALSE(CameraOpenAnywhere("VX-REENTRY-0"));
+    EXPECT_EQ(ProbeState(session), kStateLoaded);
+
+    session.app.Id = 21;
+    ASSERT_EQ(session.OpenSource(), TWRC_SUCCESS);
+    ClearFaults(session);
+    session.simcam.setFault(-1, "enumerate_limit = 1");
+    std::string why;
+    EXPECT_TRUE(AcquireOnce(session, 320, 240, &why)) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ReentryInTheBox,
+                         ::testing::Values(BoxPlace{"OpenTimer", false}, BoxPlace{"ImageLayout", true}),
+                         [](const ::testing::TestParamInfo<BoxPlace>& info) { return info.param.name; });
 
 }  // namespace
