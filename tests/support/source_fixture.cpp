@@ -49,6 +49,7 @@ void SourceFixture::Enter(TW_UINT32 state, int cameraHandle) {
         auto* window = new FakePreviewWindow();
         window->cameraHandle = cameraHandle;
         context().previewWin = window;
+        context().previewThread = GetCurrentThreadId();  // as enabling on this thread leaves it
     }
     context().state = state;
 }
