@@ -61,6 +61,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     } else {
         // Hidden, the window still opens the camera and captures; an image
         // request that comes before its first timer opens the camera at once.
+        context.state = kStateEnabled;
         NotifyDSM(MSG_XFERREADY);
         context.state = kStateXferReady;
     }
