@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kDefaultTransferFile[] = "TWAIN.TMP";
-
 bool WriteAll(HANDLE file, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
@@ -97,7 +95,7 @@ TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
-    if (!WriteFrameFile(*window, name)) return Fail(context, TWCC_OPERATIONERROR);
+    if (!WriteFrameFile(*window, name)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
     context.state = kStateTransferring;
     return TWRC_XFERDONE;
 }

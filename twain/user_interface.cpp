@@ -51,6 +51,8 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     PreviewPort* window = context.windows->newPreview(context.hParent, devices[chosen], NotifyDSM);
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
+    context.userInterfaceShown = ui.ShowUI != 0;
+    if (ui.ShowUI == 0) window->ReportFailuresSilently();
     window->CreateHidden(PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
     context.hDialogWnd = window->PreviewWindowHandle();

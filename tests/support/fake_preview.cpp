@@ -59,6 +59,7 @@ void FakePreviewWindow::ShowPreview() { g_events.push_back("show"); }
 void FakePreviewWindow::OpenCameraNow() {
     ++openRequests;
     if (cameraHandle < 0) cameraHandle = handleAfterOpen;
+    if (cameraHandle < 0) openFailure = failureAfterOpen;
     g_events.push_back("open camera");
 }
 

@@ -49,6 +49,7 @@ void SourceFixture::Enter(TW_UINT32 state, int cameraHandle) {
         auto* window = new FakePreviewWindow();
         window->cameraHandle = cameraHandle;
         context().previewWin = window;
+        context().userInterfaceShown = true;
     }
     context().state = state;
 }
