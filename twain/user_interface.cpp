@@ -56,6 +56,11 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     window->CreateHidden(PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
     context.hDialogWnd = window->PreviewWindowHandle();
+    // Without its window the source would answer success and never announce a transfer.
+    if (context.hDialogWnd == nullptr) {
+        ShutDownPreview(context);
+        return Fail(context, TWCC_OPERATIONERROR);
+    }
 
     if (ui.ShowUI != 0) {
         window->ShowPreview();

@@ -389,4 +389,36 @@ TEST_F(PreviewWindow, CaptureAnnouncesOnlyFromStateFiveAndOnce) {
     EXPECT_EQ(session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
 }
 
+// A parent handle that is no window, made up or of a window already
+// destroyed, keeps neither the preview from existing nor its announcement:
+// the window is made without that parent.
+TEST_F(PreviewWindow, AParentThatIsNoWindowStillGivesAWorkingPreview) {
+    HWND destroyed = CreateWindowExA(0, "STATIC", "gone", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(destroyed, nullptr);
+    ASSERT_TRUE(DestroyWindow(destroyed));
+    const HWND madeUp = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFF1234));
+    for (HWND parent : {destroyed, madeUp}) {
+        SCOPED_TRACE(parent == destroyed ? "destroyed window" : "made-up handle");
+        // Without the interface: announced at once, and the image can be had.
+        session.ClearNotifications();
+        ASSERT_EQ(session.Enable(false, parent), TWRC_SUCCESS);
+        EXPECT_NE(FindPreviewWindow(), nullptr);
+        EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+        TW_IMAGEINFO info = {};
+        EXPECT_EQ(session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+        // With the interface: the preview shows and Capture announces.
+        ASSERT_EQ(session.Enable(true, parent), TWRC_SUCCESS);
+        preview = FindPreviewWindow();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(IsWindowVisible(preview));
+        EXPECT_EQ(GetParent(preview), nullptr);
+        ASSERT_TRUE(WaitForStreaming());
+        session.ClearNotifications();
+        Click(IDC_CAPTURE);
+        EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+        ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    }
+}
+
 }  // namespace

@@ -69,6 +69,8 @@ int LiveFakePreviews();
 HWND FakePreviewParent();
 // Makes the next window fail to be made, as if memory were short.
 void FailNextPreviewAllocation();
+// Makes the next window's dialog fail to be created, as the system does for some parents.
+void FailNextPreviewCreation();
 
 // The selection dialog: answers `row` and, like a rescan, makes `list` the
 // list the user saw (records 0 to `row` are copied back).
