@@ -58,7 +58,16 @@ bool CPreviewWin::AllocateFrameBuffer() {
     return m_FrameExchange.Allocate(capability.largestFrameWidth, capability.largestFrameHeight);
 }
 
+void CPreviewWin::ReportFailuresSilently() { m_bSilentFailures = true; }
+
+int CPreviewWin::OpenFailure() const { return m_nOpenFailure; }
+
 void CPreviewWin::ReportOpenFailure(int status) {
+    m_nOpenFailure = status;
+    if (m_bSilentFailures) {
+        PostMessage(WM_CLOSE);
+        return;
+    }
     char text[512];
     const int entry = status == CAMERA_STATUS_DEVICE_IS_OPENED ? kMsgAlreadyOpened : kMsgInitFailed;
     snprintf(text, sizeof text, MessageText(entry), m_strCameraName, status);

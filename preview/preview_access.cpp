@@ -8,8 +8,16 @@
 #include "framework/module_hold.h"
 #include "preview_win.h"
 
+namespace {
+
+// The system refuses a dialog whose parent is no window (a made-up handle,
+// one already destroyed): the preview then stands on its own.
+HWND UsableParent(HWND parent) { return parent != nullptr && ::IsWindow(parent) ? parent : nullptr; }
+
+}  // namespace
+
 PreviewPort* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify) {
-    CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(parent), &device, notify);
+    CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(UsableParent(parent)), &device, notify);
     if (window != nullptr) HoldModule();
     return window;
 }
@@ -20,7 +28,7 @@ int CPreviewWin::CameraHandle() const { return m_hCamera; }
 // common controls it declares.
 void CPreviewWin::CreateHidden(int templateId, HWND parent) {
     ModuleActivationScope scope;
-    Create(static_cast<UINT>(templateId), CWnd::FromHandle(parent));
+    Create(static_cast<UINT>(templateId), CWnd::FromHandle(UsableParent(parent)));
 }
 
 void CPreviewWin::ShowPreview() { ShowWindow(SW_SHOW); }

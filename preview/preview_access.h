@@ -26,6 +26,12 @@ public:
     // Opens the camera at once if the window has not run its first timer yet;
     // the open still happens only once per window.
     virtual void OpenCameraNow() = 0;
+    // From now on a camera that cannot be opened is told to nobody in a
+    // message box: without the user interface no person may be there to
+    // close it. OpenFailure() keeps the reason for the image requests.
+    virtual void ReportFailuresSilently() = 0;
+    // The camera library's status of the open that failed, 0 while none failed.
+    virtual int OpenFailure() const = 0;
     // The dialog's window handle, null when it was not created.
     virtual HWND PreviewWindowHandle() const = 0;
     // Copies the newest processed frame, or fetches one from the camera when

@@ -48,6 +48,8 @@ public:
     // Opens the camera now instead of at the open timer's first tick; does
     // nothing once the timer has fired or when the dialog does not exist.
     void OpenCameraNow() override;
+    void ReportFailuresSilently() override;
+    int OpenFailure() const override;
     HWND PreviewWindowHandle() const override;
     bool FillFrame(const FrameDest& dest) override;
     void ClosePreview() override;
@@ -86,6 +88,10 @@ public:
 
     // The open timer is set and has not fired yet.
     bool m_bOpenPending = false;
+    // Without the user interface: open failures show no message box.
+    bool m_bSilentFailures = false;
+    // The library's status of the failed open (camera_open.cpp), 0 when none failed.
+    int m_nOpenFailure = 0;
     // 1 while the capture thread may still touch this object.
     std::atomic<int32_t> m_bThreadActive;
     // The TWAIN side deleted the window while one of its handlers ran: the

@@ -31,6 +31,9 @@ TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet);
 TW_UINT16 HandlePalette8(SourceContext& context, const Triplet& triplet);
 
+// Where the file transfer writes when the application named no file.
+constexpr char kDefaultTransferFile[] = "TWAIN.TMP";
+
 // Drops what DAT_ENTRYPOINT stored: the next session may come through
 // another manager, or through one that gives none.
 void ForgetManagerEntry(SourceContext& context);

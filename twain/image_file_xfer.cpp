@@ -4,6 +4,9 @@
 // was refused.
 #include <windows.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -14,8 +17,6 @@
 #include "preview/preview_access.h"
 
 namespace {
-
-constexpr char kDefaultTransferFile[] = "TWAIN.TMP";
 
 bool WriteAll(HANDLE file, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -58,11 +59,52 @@ void FolderOf(const char* path, char* folder, size_t size) {
     folder[length] = '\0';
 }
 
+// The temporary files of this source's own naming ("vx", 1 to 4 hex digits,
+// ".tmp") not written for kStaleTemporarySeconds: what a transfer killed
+// halfway left. A transfer running now writes its file within moments and
+// holds it open unshared, so that neither the age nor the delete takes it.
+constexpr uint64_t kStaleTemporarySeconds = 10 * 60;
+constexpr uint64_t kFileTimeTicksPerSecond = 10000000;
+
+bool IsOwnTemporaryName(const char* name) {
+    if (name[0] != 'v' || name[1] != 'x') return false;
+    size_t digits = 0;
+    while (isxdigit(static_cast<unsigned char>(name[2 + digits]))) ++digits;
+    const char* suffix = name + 2 + digits;
+    return digits >= 1 && digits <= 4 && (strcmp(suffix, ".tmp") == 0 || strcmp(suffix, ".TMP") == 0);
+}
+
+uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+void RemoveStaleTemporaries(const char* folder) {
+    char pattern[MAX_PATH];
+    char path[MAX_PATH];
+    const size_t length = strlen(folder);
+    const char* separator = length > 0 && strchr("\\/:", folder[length - 1]) != nullptr ? "" : "\\";
+    if (snprintf(pattern, sizeof pattern, "%s%svx*.tmp", folder, separator) >= static_cast<int>(sizeof pattern)) return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsOwnTemporaryName(found.cFileName)) continue;
+        const uint64_t written = Ticks(found.ftLastWriteTime);
+        if (written > Ticks(now) || Ticks(now) - written < kStaleTemporarySeconds * kFileTimeTicksPerSecond) continue;
+        if (snprintf(path, sizeof path, "%s%s%s", folder, separator, found.cFileName) < static_cast<int>(sizeof path))
+            DeleteFileA(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
 // Written under a temporary name first, so that an image that cannot be
 // written whole never stands under the name the application waits for.
 bool WriteBitmapFileAtomically(const char* path, int width, int height, const uint8_t* pixels, size_t imageBytes) {
     char folder[MAX_PATH];
     FolderOf(path, folder, sizeof folder);
+    RemoveStaleTemporaries(folder);
     char temporary[MAX_PATH];
     if (GetTempFileNameA(folder, "vx", 0, temporary) == 0) return false;
     if (!WriteBitmap(temporary, width, height, pixels, imageBytes) ||
@@ -97,7 +139,7 @@ TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
-    if (!WriteFrameFile(*window, name)) return Fail(context, TWCC_OPERATIONERROR);
+    if (!WriteFrameFile(*window, name)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
     context.state = kStateTransferring;
     return TWRC_XFERDONE;
 }

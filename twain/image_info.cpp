@@ -8,7 +8,7 @@ TW_UINT16 HandleImageInfo(SourceContext& context, const Triplet& triplet) {
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
     int width = 0;
     int height = 0;
-    if (!RequestImageSize(context, &width, &height)) return Fail(context, TWCC_NODS);
+    if (!RequestImageSize(context, &width, &height)) return FailWithoutCamera(context, TWCC_NODS);
     auto& info = *static_cast<TW_IMAGEINFO*>(triplet.pData);
     info.XResolution = WholeFix32(0);
     info.YResolution = WholeFix32(0);

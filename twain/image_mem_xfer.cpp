@@ -104,7 +104,7 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     // The size DAT_IMAGEINFO gives, binned or cropped frames included.
     int width = 0;
     int height = 0;
-    if (!GetImageSize(window->CameraHandle(), &width, &height)) return Fail(context, TWCC_OPERATIONERROR);
+    if (!GetImageSize(window->CameraHandle(), &width, &height)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
     TW_UINT32 size = 0;
     const bool describable = PackedRgbBytes(width, height, &size);
     context.state = kStateTransferring;

@@ -46,7 +46,7 @@ TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet) 
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
     PreviewPort* window = PreviewForImageRequest(context);
     HGLOBAL bitmap = window != nullptr ? MakeBitmap(*window) : nullptr;
-    if (bitmap == nullptr) return Fail(context, TWCC_OPERATIONERROR);
+    if (bitmap == nullptr) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
     *static_cast<TW_HANDLE*>(triplet.pData) = bitmap;
     context.state = kStateTransferring;
     return TWRC_XFERDONE;

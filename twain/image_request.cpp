@@ -1,5 +1,7 @@
 #include "image_request.h"
 
+#include "camera/camera_records.h"
+#include "handlers.h"
 #include "preview/dib.h"
 #include "preview/fill_frame.h"
 #include "preview/preview_access.h"
@@ -7,6 +9,13 @@
 PreviewPort* PreviewForImageRequest(SourceContext& context) {
     if (context.previewWin != nullptr) context.previewWin->OpenCameraNow();
     return context.previewWin;
+}
+
+TW_UINT16 FailWithoutCamera(SourceContext& context, TW_UINT16 conditionCode) {
+    const int failure = context.previewWin != nullptr ? context.previewWin->OpenFailure() : 0;
+    if (failure == 0) return Fail(context, conditionCode);
+    if (failure == CAMERA_STATUS_DEVICE_IS_OPENED) return FailWithLaterCode(context, TWCC_DENIED, TWCC_OPERATIONERROR);
+    return FailWithLaterCode(context, TWCC_CHECKDEVICEONLINE, TWCC_OPERATIONERROR);
 }
 
 bool RequestImageSize(SourceContext& context, int* width, int* height) {

@@ -9,6 +9,11 @@
 // user interface asks for the image at once); null without a window.
 PreviewPort* PreviewForImageRequest(SourceContext& context);
 
+// Fails an image request that found no camera to read: with the code for
+// why the window could not open its camera (held by another application, or
+// not answering), otherwise with `conditionCode`.
+TW_UINT16 FailWithoutCamera(SourceContext& context, TW_UINT16 conditionCode);
+
 // The image size of the request's window (opened as above); false without a
 // window or when the camera library cannot say.
 bool RequestImageSize(SourceContext& context, int* width, int* height);

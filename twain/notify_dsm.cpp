@@ -45,6 +45,10 @@ int NotifyDSM(TW_UINT16 message) {
         DIAG_LOG("notify MSG_CLOSEDSREQ withheld: the application is closing the source itself");
         return 0;
     }
+    // One announcement per transfer: while one is pending or running (states
+    // 6 and 7) a Capture or Enter would leave the application a second one
+    // that arrives out of sequence.
+    if (message == MSG_XFERREADY && context->state != kStateEnabled) return 0;
     if (context->managerEntry.DSM_Entry != nullptr) {
         NotifyThroughEntryPoint(*context, message);
         if (g_DiagLogOn) LogNotification(message, "the manager's entry point", 0);

@@ -6,6 +6,7 @@
 // Sends DG_CONTROL / DAT_NULL with MSG_XFERREADY (which also sets state 6),
 // MSG_CLOSEDSREQ or MSG_CLOSEDSOK: through the DSM_Entry that DAT_ENTRYPOINT
 // stored, otherwise through twain_32.dll's. MSG_CLOSEDSREQ is left out while
-// the application closes the window itself (applicationClosing). 0 when the
-// manager was called or nothing was due, 1 when it was not reachable.
+// the application closes the window itself (applicationClosing), and
+// MSG_XFERREADY out of state 5. 0 when the manager was called or nothing was
+// due, 1 when it was not reachable.
 int NotifyDSM(TW_UINT16 message);

@@ -60,6 +60,16 @@ TW_UINT16 AskForFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     return TWRC_SUCCESS;
 }
 
+// Enabled without the user interface nobody may be there to answer a dialog:
+// the name the transfer will write under is the answer.
+TW_UINT16 ReportFile(const SourceContext& context, TW_SETUPFILEXFER& setup) {
+    const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
+    CopyTwainString(setup.FileName, sizeof setup.FileName, name, kMaxFileNameChars);
+    setup.Format = TWFF_BMP;
+    setup.VRefNum = 0;
+    return TWRC_SUCCESS;
+}
+
 }  // namespace
 
 TW_UINT16 HandleSetupFileXfer(SourceContext& context, const Triplet& triplet) {
@@ -71,7 +81,9 @@ TW_UINT16 HandleSetupFileXfer(SourceContext& context, const Triplet& triplet) {
         case MSG_SET: return SetFile(context, *setup);
         case MSG_GET:
         case MSG_GETCURRENT:
-        case MSG_GETDEFAULT: return AskForFile(context, *setup);
+        case MSG_GETDEFAULT:
+            if (context.state >= kStateEnabled && !context.userInterfaceShown) return ReportFile(context, *setup);
+            return AskForFile(context, *setup);
         default: return Fail(context, TWCC_BADPROTOCOL);
     }
 }

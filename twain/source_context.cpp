@@ -55,6 +55,7 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';
     context->managerEntry = TW_ENTRYPOINT{};
+    context->userInterfaceShown = false;
     context->applicationClosing = false;
     UseManagerAllocator(nullptr);
     context->transferFileRefused = false;

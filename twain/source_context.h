@@ -36,6 +36,9 @@ struct SourceContext {
     // What a TWAIN 2 manager handed over with DAT_ENTRYPOINT for this
     // session; DSM_Entry null when it gave nothing (wine's twain_32.dll).
     TW_ENTRYPOINT managerEntry;
+    // MSG_ENABLEDS asked for the user interface: only then may the source
+    // wait for a person in a dialog or message box.
+    bool userInterfaceShown;
     // True while the source closes its window because the application asked
     // (MSG_DISABLEDS, MSG_CLOSEDS) or the module ends.
     bool applicationClosing;

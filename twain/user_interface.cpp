@@ -51,9 +51,16 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
     context.previewThread = GetCurrentThreadId();
+    context.userInterfaceShown = ui.ShowUI != 0;
+    if (ui.ShowUI == 0) window->ReportFailuresSilently();
     window->CreateHidden(PreviewTemplateId(), context.hParent);
     // Events the application hands over reach the window's keyboard handling (Enter captures).
     context.hDialogWnd = window->PreviewWindowHandle();
+    // Without its window the source would answer success and never announce a transfer.
+    if (context.hDialogWnd == nullptr) {
+        ShutDownPreview(context);
+        return Fail(context, TWCC_OPERATIONERROR);
+    }
 
     if (ui.ShowUI != 0) {
         window->ShowPreview();
@@ -61,6 +68,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     } else {
         // Hidden, the window still opens the camera and captures; an image
         // request that comes before its first timer opens the camera at once.
+        context.state = kStateEnabled;
         NotifyDSM(MSG_XFERREADY);
         context.state = kStateXferReady;
     }

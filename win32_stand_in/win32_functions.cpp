@@ -1,7 +1,9 @@
 // The native stand-in for the Win32 functions the request-handling code calls,
 // behaving as Windows does where the code could get it wrong.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "stand_in_control.h"
@@ -201,6 +205,73 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 }
 
 BOOL DeleteFileA(LPCSTR name) { return unlink(name) == 0; }
+
+namespace {
+
+struct FolderSearch {
+    DIR* dir;
+    std::string folder;
+    std::string before;  // the pattern's text before its '*' (all of it without one)
+    std::string after;
+    bool wildcard;
+};
+
+FILETIME FileTimeOf(time_t seconds) {
+    const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+bool Matches(const FolderSearch& search, const std::string& name) {
+    if (!search.wildcard) return name == search.before;
+    return name.size() >= search.before.size() + search.after.size() && name.compare(0, search.before.size(), search.before) == 0 &&
+           name.compare(name.size() - search.after.size(), search.after.size(), search.after) == 0;
+}
+
+bool NextMatch(FolderSearch& search, WIN32_FIND_DATAA* found) {
+    while (dirent* entry = readdir(search.dir)) {
+        const std::string name = entry->d_name;
+        if (!Matches(search, name) || name.size() >= MAX_PATH) continue;
+        struct stat info;
+        if (stat((search.folder + name).c_str(), &info) != 0) continue;
+        memset(found, 0, sizeof *found);
+        found->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        found->ftLastWriteTime = FileTimeOf(info.st_mtime);
+        memcpy(found->cFileName, name.c_str(), name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
+    const std::string path = pattern;
+    const size_t slash = path.find_last_of("/\\");
+    auto* search = new FolderSearch();
+    search->folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t star = name.find('*');
+    search->wildcard = star != std::string::npos;
+    search->before = search->wildcard ? name.substr(0, star) : name;
+    search->after = search->wildcard ? name.substr(star + 1) : "";
+    search->dir = opendir(search->folder.c_str());
+    if (search->dir == nullptr || !NextMatch(*search, found)) {
+        FindClose(search);
+        return INVALID_HANDLE_VALUE;
+    }
+    return search;
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) { return NextMatch(*static_cast<FolderSearch*>(search), found); }
+
+BOOL FindClose(HANDLE search) {
+    auto* folder = static_cast<FolderSearch*>(search);
+    if (folder->dir != nullptr) closedir(folder->dir);
+    delete folder;
+    return TRUE;
+}
+
+void GetSystemTimeAsFileTime(FILETIME* now) { *now = FileTimeOf(time(nullptr)); }
 
 void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
 DWORD GetTickCount() { return g_tick += 16; }

@@ -346,9 +346,6 @@ TEST_F(PreviewWindow, CaptureAndEnterTellTheApplicationATransferIsReady) {
     SendMessageA(preview, WM_COMMAND, IDOK, 0);  // Enter, before the camera is open
     EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
     ASSERT_TRUE(WaitForStreaming());
-    Click(IDC_CAPTURE);
-    Click(IDC_CAPTURE);
-    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 3);
     const ManagerNotification call = session.Notifications().back();
     EXPECT_EQ(call.originId, 11u);
     EXPECT_EQ(call.destinationId, 7u);
@@ -359,6 +356,69 @@ TEST_F(PreviewWindow, CaptureAndEnterTellTheApplicationATransferIsReady) {
     TW_PENDINGXFERS pending = {};
     EXPECT_EQ(session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
     EXPECT_TRUE(IsWindowVisible(preview));
+    Click(IDC_CAPTURE);
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 2);
+}
+
+// While a transfer is pending (state 6) or running (state 7), Capture and
+// Enter announce nothing more and leave the state alone: the application's
+// next triplets of that transfer still find it where they expect.
+TEST_F(PreviewWindow, CaptureAnnouncesOnlyFromStateFiveAndOnce) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    session.ClearNotifications();
+    Click(IDC_CAPTURE);
+    Click(IDC_CAPTURE);
+    for (int i = 0; i < 200; ++i) SendMessageA(preview, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+    TW_IMAGEINFO info = {};
+    ASSERT_EQ(session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+
+    TW_MEMREF bitmap = nullptr;
+    ASSERT_EQ(session.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    Click(IDC_CAPTURE);  // state 7
+    SendMessageA(preview, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+    TW_PENDINGXFERS pending = {};
+    EXPECT_EQ(session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    GlobalFree(static_cast<HGLOBAL>(bitmap));
+    // Back in state 5 the next Capture announces again, once.
+    Click(IDC_CAPTURE);
+    Click(IDC_CAPTURE);
+    EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 2);
+    EXPECT_EQ(session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+}
+
+// A parent handle that is no window, made up or of a window already
+// destroyed, keeps neither the preview from existing nor its announcement:
+// the window is made without that parent.
+TEST_F(PreviewWindow, AParentThatIsNoWindowStillGivesAWorkingPreview) {
+    HWND destroyed = CreateWindowExA(0, "STATIC", "gone", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(destroyed, nullptr);
+    ASSERT_TRUE(DestroyWindow(destroyed));
+    const HWND madeUp = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFF1234));
+    for (HWND parent : {destroyed, madeUp}) {
+        SCOPED_TRACE(parent == destroyed ? "destroyed window" : "made-up handle");
+        // Without the interface: announced at once, and the image can be had.
+        session.ClearNotifications();
+        ASSERT_EQ(session.Enable(false, parent), TWRC_SUCCESS);
+        EXPECT_NE(FindPreviewWindow(), nullptr);
+        EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+        TW_IMAGEINFO info = {};
+        EXPECT_EQ(session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+        // With the interface: the preview shows and Capture announces.
+        ASSERT_EQ(session.Enable(true, parent), TWRC_SUCCESS);
+        preview = FindPreviewWindow();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(IsWindowVisible(preview));
+        EXPECT_EQ(GetParent(preview), nullptr);
+        ASSERT_TRUE(WaitForStreaming());
+        session.ClearNotifications();
+        Click(IDC_CAPTURE);
+        EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
+        ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    }
 }
 
 }  // namespace

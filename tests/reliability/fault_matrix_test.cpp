@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "source_probe.h"
 
@@ -59,20 +60,23 @@ void NoCamera(FaultRun& run) {
     EXPECT_EQ(run.State(), kStateOpen);
 }
 
-// The window says why, asks to be closed; without interface the transfer
-// that follows finds no open camera.
-void InitFails(FaultRun& run, const char* box) {
+// Without interface no message box waits for a person: the window asks to
+// be closed, and the transfers that follow say why through their codes.
+void InitFails(FaultRun& run, TW_UINT16 condition) {
     run.EnableHidden();
-    run.ExpectBox(box);
+    EXPECT_TRUE(PumpUntil([&] { return run.session.NotificationCount(MSG_CLOSEDSREQ) > 0; }, kStreamMs))
+        << "no MSG_CLOSEDSREQ after the failed open";
+    EXPECT_EQ(run.boxes.Texts(), std::vector<std::string>());
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(run.Condition(), condition);
     EXPECT_EQ(MemoryTransfer(run.session), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(run.Condition(), condition);
+    EXPECT_EQ(run.boxes.Texts(), std::vector<std::string>());
     EXPECT_EQ(run.State(), kStateXferReady);
     EXPECT_EQ(run.session.CameraCallCount("CameraUnInit"), 0) << "a camera that never opened was closed";
 }
-void InitError(FaultRun& run) { InitFails(run, "Camera Rel Camera initialize failed! Error Code:-1"); }
-void AlreadyOpen(FaultRun& run) { InitFails(run, "Rel Camera is already Opened!"); }
+void InitError(FaultRun& run) { InitFails(run, TWCC_CHECKDEVICEONLINE); }
+void AlreadyOpen(FaultRun& run) { InitFails(run, TWCC_DENIED); }
 
 void InitErrorWithInterface(FaultRun& run) {
     ASSERT_EQ(run.session.Enable(true), TWRC_SUCCESS);

@@ -7,6 +7,7 @@ namespace {
 int g_shutdowns = 0;
 int g_live = 0;
 bool g_failAllocation = false;
+bool g_failCreation = false;
 HWND g_parent = nullptr;
 std::vector<std::string> g_events;
 int g_choiceRow = -1;
@@ -44,14 +45,20 @@ const SourceWindows kFakeWindows = {NewFakePreview, DeleteFakePreview, ChooseFak
 
 const std::vector<HWND>& FakeNoCameraReports() { return g_noCameraReports; }
 
+void FailNextPreviewCreation() { g_failCreation = true; }
+
 FakePreviewWindow::FakePreviewWindow() { ++g_live; }
 FakePreviewWindow::~FakePreviewWindow() { --g_live; }
 
 void FakePreviewWindow::CreateHidden(int templateId, HWND parent) {
     g_parent = parent;
+    g_events.push_back("create " + std::to_string(templateId));
+    if (g_failCreation) {
+        g_failCreation = false;
+        return;
+    }
     g_nextHandle += 4;
     hwnd = reinterpret_cast<HWND>(g_nextHandle);
-    g_events.push_back("create " + std::to_string(templateId));
 }
 
 void FakePreviewWindow::ShowPreview() { g_events.push_back("show"); }
@@ -59,6 +66,7 @@ void FakePreviewWindow::ShowPreview() { g_events.push_back("show"); }
 void FakePreviewWindow::OpenCameraNow() {
     ++openRequests;
     if (cameraHandle < 0) cameraHandle = handleAfterOpen;
+    if (cameraHandle < 0) openFailure = failureAfterOpen;
     g_events.push_back("open camera");
 }
 
@@ -92,6 +100,7 @@ int FakePreviewShutdowns() { return g_shutdowns; }
 void ResetFakePreview() {
     g_shutdowns = 0;
     g_failAllocation = false;
+    g_failCreation = false;
     g_parent = nullptr;
     g_events.clear();
     g_choiceRow = -1;

@@ -21,6 +21,8 @@ public:
     void CreateHidden(int templateId, HWND parent) override;
     void ShowPreview() override;
     void OpenCameraNow() override;
+    void ReportFailuresSilently() override { silentFailures = true; }
+    int OpenFailure() const override { return openFailure; }
     HWND PreviewWindowHandle() const override { return hwnd; }
     bool FillFrame(const FrameDest& dest) override;
     void ClosePreview() override;
@@ -38,6 +40,11 @@ public:
     // is not open yet (-1: the request opens nothing).
     int handleAfterOpen = -1;
     int openRequests = 0;
+    bool silentFailures = false;
+    // The open's failure (0: none), and the one an early open request of a
+    // window without camera leaves there.
+    int openFailure = 0;
+    int failureAfterOpen = 0;
 };
 
 // The table that opens fakes: FakePreviewWindow and the selection answer below.
@@ -62,6 +69,8 @@ int LiveFakePreviews();
 HWND FakePreviewParent();
 // Makes the next window fail to be made, as if memory were short.
 void FailNextPreviewAllocation();
+// Makes the next window's dialog fail to be created, as the system does for some parents.
+void FailNextPreviewCreation();
 
 // The selection dialog: answers `row` and, like a rescan, makes `list` the
 // list the user saw (records 0 to `row` are copied back).

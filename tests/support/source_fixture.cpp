@@ -50,6 +50,7 @@ void SourceFixture::Enter(TW_UINT32 state, int cameraHandle) {
         window->cameraHandle = cameraHandle;
         context().previewWin = window;
         context().previewThread = GetCurrentThreadId();  // as enabling on this thread leaves it
+        context().userInterfaceShown = true;
     }
     context().state = state;
 }

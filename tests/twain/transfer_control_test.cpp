@@ -191,6 +191,29 @@ TEST_F(SetupFileXfer, GetAsksWithTheSaveDialogAndCutsTheName) {
     EXPECT_EQ(context().previewWin, nullptr);
 }
 
+// Enabled without the user interface nobody may answer a dialog: every
+// question answers the name the transfer writes under, and no dialog opens.
+TEST_F(SetupFileXfer, WithoutTheUserInterfaceTheNameIsAnsweredWithoutADialog) {
+    Enter(kStateXferReady);
+    context().userInterfaceShown = false;
+    host::SetSaveDialogAnswer("C:\\chosen.bmp");
+    const int dialogsBefore = host::LastSaveDialog().calls;
+    for (const char* stored : {"", "C:\\images\\agreed.bmp"}) {
+        strcpy(context().transferFile, stored);
+        const std::string expected = stored[0] != '\0' ? stored : "TWAIN.TMP";
+        for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
+            SCOPED_TRACE(expected + " " + std::to_string(msg));
+            TW_SETUPFILEXFER setup;
+            memset(&setup, 0x7F, sizeof setup);
+            ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, msg, &setup), TWRC_SUCCESS);
+            EXPECT_EQ(std::string(setup.FileName), expected);
+            EXPECT_EQ(V(setup.Format), TWFF_BMP);
+            EXPECT_EQ(V(setup.VRefNum), 0);
+        }
+    }
+    EXPECT_EQ(host::LastSaveDialog().calls, dialogsBefore);
+}
+
 TEST_F(SetupFileXfer, CancelledDialogFailsWithoutWriting) {
     Enter(kStateEnabled);
     host::SetSaveDialogAnswer("");

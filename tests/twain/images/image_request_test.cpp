@@ -81,4 +81,52 @@ TEST_P(PendingOpen, OpensTheCameraBeforeReadingIt) {
 INSTANTIATE_TEST_SUITE_P(Requests, PendingOpen, ::testing::ValuesIn(kRequests),
                          [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
 
+// A camera the window could not open answers the image requests with why:
+// held by another application, or not answering; applications of protocol
+// 1.5 and older get TWCC_OPERATIONERROR, the latest code they know.
+struct OpenFailureCase {
+    const char* name;
+    int libraryStatus;
+    TW_UINT16 protocolMinor;  // of protocol 1.x
+    TW_UINT16 condition;
+};
+
+const OpenFailureCase kOpenFailures[] = {
+    {"InUse", -18, 9, TWCC_DENIED},
+    {"InUseEarlyProtocol", -18, 5, TWCC_OPERATIONERROR},
+    {"InitFailed", -7, 9, TWCC_CHECKDEVICEONLINE},
+    {"InitFailedEarlyProtocol", -7, 5, TWCC_OPERATIONERROR},
+};
+
+using FailedOpen = PendingOpen;
+
+TEST_P(FailedOpen, ReachesTheRequestsAnswer) {
+    const RequestCase& request = GetParam();
+    window().handleAfterOpen = -1;
+    window().frame.clear();
+    camera->resolutionStatus = -1;  // what the library says of a camera that is not open
+    for (const OpenFailureCase& failure : kOpenFailures) {
+        SCOPED_TRACE(failure.name);
+        context().appIdentity.ProtocolMajor = 1;
+        context().appIdentity.ProtocolMinor = failure.protocolMinor;
+        window().failureAfterOpen = failure.libraryStatus;
+        window().openFailure = 0;
+        window().cameraHandle = -1;
+        context().state = kStateXferReady;
+        EXPECT_EQ(Call(request.dg, request.dat, MSG_GET, DataFor(request.dat)), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), failure.condition);
+    }
+}
+
+// The image requests that fail when no camera can be read.
+const RequestCase kCameraReads[] = {
+    {"ImageInfo", DG_IMAGE, DAT_IMAGEINFO, TWRC_FAILURE},
+    {"NativeXfer", DG_IMAGE, DAT_IMAGENATIVEXFER, TWRC_FAILURE},
+    {"MemoryXfer", DG_IMAGE, DAT_IMAGEMEMXFER, TWRC_FAILURE},
+    {"FileXfer", DG_IMAGE, DAT_IMAGEFILEXFER, TWRC_FAILURE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, FailedOpen, ::testing::ValuesIn(kCameraReads),
+                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -13,7 +13,10 @@
 #if !defined(_WIN32)
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "stand_in_control.h"
 #endif
@@ -496,6 +499,36 @@ int FolderEntries(const std::string& folder) {
     return count;
 }
 
+// Sets the file's last write `ageSeconds` back from now.
+bool AgeFile(const std::string& path, int ageSeconds) {
+#if defined(_WIN32)
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    ticks.QuadPart -= static_cast<ULONGLONG>(ageSeconds) * 10000000ull;
+    FILETIME then = {ticks.LowPart, ticks.HighPart};
+    const bool set = SetFileTime(file, nullptr, nullptr, &then) != 0;
+    CloseHandle(file);
+    return set;
+#else
+    struct timeval times[2];
+    times[0].tv_sec = times[1].tv_sec = time(nullptr) - ageSeconds;
+    times[0].tv_usec = times[1].tv_usec = 0;
+    return utimes(path.c_str(), times) == 0;
+#endif
+}
+
+bool Exists(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f != nullptr) fclose(f);
+    return f != nullptr;
+}
+
 std::string CurrentFolder() {
     char folder[MAX_PATH] = "";
 #if defined(_WIN32)
@@ -697,6 +730,42 @@ TEST_F(FileTransfer, AnEarlierFileUnderTheNameIsReplaced) {
     const std::vector<uint8_t> file = ReadFileBytes(path);
     EXPECT_EQ(file.size(), 14 + 40 + 16 * 3u);
     remove(path.c_str());
+}
+
+// What a transfer killed halfway left beside its target (its own temporary
+// files, not written for long) goes at the next transfer to that folder; a
+// temporary file written just now, perhaps by a transfer running in another
+// process, and files of other naming stay.
+TEST_F(FileTransfer, StaleTemporaryFilesOfItsOwnNamingAreRemovedAtTheNextTransfer) {
+    struct Leftover {
+        const char* name;
+        int ageSeconds;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"vx1a2b.tmp", 3600, true},    {"vxBEEF.tmp", 11 * 60, true},  {"vx7.tmp", 86400, true},
+        {"vx9c9d.tmp", 0, false},      {"vx4e4f.tmp", 60, false},      {"vxnote.tmp", 3600, false},
+        {"vx12345.tmp", 3600, false},  {"other.tmp", 3600, false},     {"vx1a2b.tmp.bak", 3600, false},
+        {"avx1a2b.tmp", 3600, false},
+    };
+    Ready(5, 3);
+    const std::string folder = TempFolder("vx_stale_temporaries");
+    for (const Leftover& leftover : leftovers) {
+        const std::string path = folder + kSeparator + leftover.name;
+        WriteText(path, "left by a transfer");
+        ASSERT_TRUE(AgeFile(path, leftover.ageSeconds)) << path;
+    }
+    strcpy(context().transferFile, (folder + kSeparator + "image.bmp").c_str());
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+    for (const Leftover& leftover : leftovers) {
+        const std::string path = folder + kSeparator + leftover.name;
+        EXPECT_EQ(Exists(path), !leftover.removed) << leftover.name;
+        remove(path.c_str());
+    }
+    EXPECT_EQ(ReadFileBytes(folder + kSeparator + "image.bmp").size(), 14 + 40 + 16 * 3u);
+    remove((folder + kSeparator + "image.bmp").c_str());
+    EXPECT_EQ(FolderEntries(folder), 0) << "left in " << folder;
+    RemoveFolder(folder);
 }
 
 }  // namespace

@@ -37,10 +37,22 @@ TEST_P(NotifyMessage, GoesFromTheSourceToTheApplication) {
 
 INSTANTIATE_TEST_SUITE_P(Messages, NotifyMessage,
                          ::testing::Values(NotifyCase{MSG_XFERREADY, kStateEnabled, kStateXferReady},
-                                           NotifyCase{MSG_XFERREADY, kStateTransferring, kStateXferReady},
-                                           NotifyCase{MSG_XFERREADY, kStateOpen, kStateXferReady},
                                            NotifyCase{MSG_CLOSEDSREQ, kStateEnabled, kStateEnabled},
                                            NotifyCase{MSG_CLOSEDSREQ, kStateXferReady, kStateXferReady}));
+
+// A transfer is announced once, from state 5 only: a pending or running one
+// is not announced again, and a source not enabled announces none.
+TEST_F(Notify, TransferReadyOutOfStateFiveSendsNothingAndKeepsTheState) {
+    InstallRecordingManager();
+    Enter(kStateEnabled);
+    for (TW_UINT32 state : {kStateOpen, kStateXferReady, kStateTransferring}) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        context().state = state;
+        EXPECT_EQ(NotifyDSM(MSG_XFERREADY), 0);
+        EXPECT_TRUE(ManagerCalls().empty());
+        EXPECT_EQ(context().state, state);
+    }
+}
 
 TEST_F(Notify, TheResidentManagerIsUsedWithoutLoadingIt) {
     InstallRecordingManager(true);

@@ -161,6 +161,20 @@ TEST_F(UserInterface, WindowMemoryShortFailsWithLowMemoryInStateFour) {
     EXPECT_EQ(context().previewWin, nullptr);
 }
 
+// A dialog the system would not create is no success: nothing would ever be announced.
+TEST_F(UserInterface, AWindowThatCannotBeCreatedFailsTheEnablingInStateFour) {
+    Open();
+    Connect({"Cam"});
+    for (TW_BOOL showUI : {TRUE, FALSE}) {
+        FailNextPreviewCreation();
+        EXPECT_EQ(Enable(showUI), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(context().state, kStateOpen);
+        EXPECT_EQ(context().previewWin, nullptr);
+        EXPECT_EQ(LiveFakePreviews(), 0);
+    }
+}
+
 TEST_F(UserInterface, WithoutUserInterfaceTheWindowStaysHiddenAndTransferIsReady) {
 #if !defined(_WIN32)
     InstallRecordingManager();
