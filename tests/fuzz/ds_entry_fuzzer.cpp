@@ -316,6 +316,7 @@ private:
                     data == nullptr ? " no data" : "", rc, g_pSourceContext->status.ConditionCode,
                     g_pSourceContext->state);
         Check(dg, dat, msg, rc, before, foreign);
+        if (!foreign) FollowFileNames(dg, dat, msg, rc);
         // Enabling without interface announces the transfer when a manager is there to tell.
         const bool hiddenEnable = dg == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS &&
                                   rc == TWRC_SUCCESS && g_pSourceContext->state == kStateXferReady;
@@ -325,11 +326,14 @@ private:
         free(data);
     }
 
+    static constexpr TW_UINT32 kUntouchedBytesWritten = 0xB17E5EEDu;
+
     // Blocks the application allocated for the call and what it sent.
     struct Extras {
         HGLOBAL sentContainer = nullptr;
         HGLOBAL memBlock = nullptr;
         void* foreignMemory = nullptr;
+        TW_UINT32 statedLength = 0;  // what the application said its memory holds
         MSG message = {};
         uint8_t sent[sizeof(TW_HANDLE)] = {};
     };
@@ -381,8 +385,15 @@ private:
                                               : GlobalLock(extras.memBlock);
                     break;
             }
-            // The length the application states is the true one, and only the flags lie.
-            xfer->Memory.Length = static_cast<TW_UINT32>(length);
+            // Of memory the source cannot measure the application's length is the
+            // truth; of a global block it may lie, larger or smaller, as any number.
+            TW_UINT32 stated = static_cast<TW_UINT32>(length);
+            if (extras.memBlock != nullptr && (choice & 0x40) != 0)
+                stated = in_.Byte() % 2 == 0 ? 0xFFFFFFFFu : static_cast<TW_UINT32>(in_.Word()) * 613u;
+            xfer->Memory.Length = extras.statedLength = stated;
+            // A record the source fills says 0 bytes whenever it fails; one it
+            // refuses untouched keeps this.
+            xfer->BytesWritten = kUntouchedBytesWritten;
         }
     }
 
@@ -432,14 +443,22 @@ private:
                 (xfer.BytesWritten > memory.Length ||
                  static_cast<uint64_t>(xfer.BytesPerRow) * xfer.Rows != xfer.BytesWritten))
                 Broken("memory transfer wrote more than its buffer or its rows", dg, dat, msg);
+            // The record describes exactly the bytes delivered.
+            if (rc == TWRC_XFERDONE && (xfer.BytesPerRow != 3u * xfer.Columns || xfer.Columns == 0 || xfer.Rows == 0))
+                Broken("memory record does not describe its data", dg, dat, msg);
+            if (rc != TWRC_XFERDONE && xfer.BytesWritten != 0 && xfer.BytesWritten != kUntouchedBytesWritten)
+                Broken("a failed memory transfer reports bytes written", dg, dat, msg);
             if (extras.memBlock != nullptr) {
                 // The source may have moved the block; the application follows it.
                 HGLOBAL now = host::IsGlobalBlock(memory.TheMem) ? memory.TheMem : GlobalHandle(memory.TheMem);
                 if (now == nullptr) now = extras.memBlock;
                 if (now != extras.memBlock && host::IsGlobalBlock(extras.memBlock))
                     Broken("the enlarged block left the old one behind", dg, dat, msg);
-                if (host::IsGlobalBlock(now) && GlobalSize(now) < memory.Length)
+                // A length the source wrote is one its block has; the application's own may lie.
+                if (host::IsGlobalBlock(now) && memory.Length != extras.statedLength && GlobalSize(now) < memory.Length)
                     Broken("memory transfer claims a length its block does not have", dg, dat, msg);
+                if (rc == TWRC_XFERDONE && host::IsGlobalBlock(now) && xfer.BytesWritten > GlobalSize(now))
+                    Broken("memory transfer wrote past the block", dg, dat, msg);
                 FreeIfBlock(now);
             } else if (memory.TheMem != extras.foreignMemory) {
                 Broken("memory transfer replaced a buffer that is no block", dg, dat, msg);
@@ -448,7 +467,17 @@ private:
         }
     }
 
+    // A file name the application set and the source refused: until a name is
+    // accepted, or the session ends, no file transfer may succeed.
+    void FollowFileNames(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 rc) {
+        if (dg == DG_CONTROL && dat == DAT_SETUPFILEXFER && msg == MSG_SET) fileNameRefused_ = rc != TWRC_SUCCESS;
+        if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_CLOSEDS && rc == TWRC_SUCCESS) fileNameRefused_ = false;
+        if (dg == DG_IMAGE && dat == DAT_IMAGEFILEXFER && rc == TWRC_XFERDONE && fileNameRefused_)
+            Broken("a file transfer followed a refused name", dg, dat, msg);
+    }
+
     Input& in_;
+    bool fileNameRefused_ = false;
     bool managerLoadable_ = true;
     int failAllocs_ = 0;
     int skipAllocs_ = 0;
