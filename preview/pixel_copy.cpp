@@ -333,13 +333,8 @@ void CopyFrameTopDownRgbWith(PixelStores stores, const uint8_t* frame, int width
         CopyTopDownRgbSsse3(stores == PixelStores::Streaming, frame, width, height, dst, dstStride);
         return;
     }
-    if (kHasSse2) {
-        CopyTopDownRgbSse2(stores == PixelStores::Streaming, frame, width, height, dst, dstStride);
-        return;
-    }
 #endif
-    (void)stores;
-    CopyTopDownRgbWords(frame, width, height, dst, dstStride);
+    CopyFrameTopDownRgbSse2(stores, frame, width, height, dst, dstStride);
 }
 
 void CopyFrameTopDownRgb(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
