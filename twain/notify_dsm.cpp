@@ -24,11 +24,8 @@ HMODULE ReachManager(bool* loadedHere) {
     return manager;
 }
 
-// A TWAIN 2 manager takes notifications through the DSM_Entry it handed
-// over: a 64-bit system has no twain_32.dll, and the 32-bit manager's
-// redirection of that name does not take effect everywhere.
-void NotifyThroughEntryPoint(SourceContext& context, TW_UINT16 message) {
-    auto entry = reinterpret_cast<DSMENTRYPROC>(context.managerEntry.DSM_Entry);
+// From the source to the application; an announced transfer is ready (state 6).
+void Send(SourceContext& context, DSMENTRYPROC entry, TW_UINT16 message) {
     if (message == MSG_XFERREADY) context.state = kStateXferReady;
     entry(&context.sourceIdentity, &context.appIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
 }
@@ -49,8 +46,11 @@ int NotifyDSM(TW_UINT16 message) {
     // 6 and 7) a Capture or Enter would leave the application a second one
     // that arrives out of sequence.
     if (message == MSG_XFERREADY && context->state != kStateEnabled) return 0;
+    // A TWAIN 2 manager takes notifications through the DSM_Entry it handed
+    // over: a 64-bit system has no twain_32.dll, and the 32-bit manager's
+    // redirection of that name does not take effect everywhere.
     if (context->managerEntry.DSM_Entry != nullptr) {
-        NotifyThroughEntryPoint(*context, message);
+        Send(*context, reinterpret_cast<DSMENTRYPROC>(context->managerEntry.DSM_Entry), message);
         if (g_DiagLogOn) LogNotification(message, "the manager's entry point", 0);
         return 0;
     }
@@ -62,10 +62,7 @@ int NotifyDSM(TW_UINT16 message) {
     }
     auto entry = reinterpret_cast<DSMENTRYPROC>(
         reinterpret_cast<void (*)()>(GetProcAddress(manager, "DSM_Entry")));
-    if (entry != nullptr) {
-        if (message == MSG_XFERREADY) context->state = kStateXferReady;
-        entry(&context->sourceIdentity, &context->appIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
-    }
+    if (entry != nullptr) Send(*context, entry, message);
     if (loadedHere) FreeLibrary(manager);
     if (g_DiagLogOn) LogNotification(message, kManagerName, entry != nullptr ? 0 : 1);
     return entry != nullptr ? 0 : 1;
