@@ -68,6 +68,8 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     } else {
         // Hidden, the window still opens the camera and captures; an image
         // request that comes before its first timer opens the camera at once.
+        // Announced from state 5, as every announcement is; the state is 6
+        // afterwards even without a manager to tell.
         context.state = kStateEnabled;
         NotifyDSM(MSG_XFERREADY);
         context.state = kStateXferReady;
