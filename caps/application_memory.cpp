@@ -11,10 +11,14 @@ DSM_MEMALLOCATE g_managerAllocate = nullptr;
 
 HGLOBAL AllocateFromManager(SIZE_T bytes) {
     if (bytes > 0xFFFFFFFFu) return nullptr;
-    HGLOBAL block = static_cast<HGLOBAL>(g_managerAllocate(static_cast<TW_UINT32>(bytes)));
+    return static_cast<HGLOBAL>(g_managerAllocate(static_cast<TW_UINT32>(bytes)));
+}
+
+HGLOBAL AllocateZeroedFromManager(SIZE_T bytes) {
+    HGLOBAL block = AllocateFromManager(bytes);
     if (block == nullptr) return nullptr;
-    // Bitmap rows carry padding that nothing else writes, and the manager's
-    // allocator need not zero.
+    // A container's unused bytes are the application's to read, and the
+    // manager's allocator need not zero.
     void* data = GlobalLock(block);
     if (data == nullptr) {
         GlobalFree(block);
@@ -31,6 +35,12 @@ void UseManagerAllocator(DSM_MEMALLOCATE allocate) { g_managerAllocate = allocat
 
 HGLOBAL AllocateApplicationBlock(SIZE_T bytes) {
     if (bytes == 0) return nullptr;
-    if (g_managerAllocate != nullptr) return AllocateFromManager(bytes);
+    if (g_managerAllocate != nullptr) return AllocateZeroedFromManager(bytes);
     return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+}
+
+HGLOBAL AllocateApplicationBitmap(SIZE_T bytes) {
+    if (bytes == 0) return nullptr;
+    if (g_managerAllocate != nullptr) return AllocateFromManager(bytes);
+    return GlobalAlloc(GMEM_MOVEABLE, bytes);
 }

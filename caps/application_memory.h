@@ -14,3 +14,7 @@ void UseManagerAllocator(DSM_MEMALLOCATE allocate);
 // A zeroed block of `bytes` that GlobalLock opens: the manager's when it gave
 // an allocator, otherwise movable global memory. Null when memory is short.
 HGLOBAL AllocateApplicationBlock(SIZE_T bytes);
+// The same not zeroed first, for a block every byte of which the caller
+// writes: zeroing a whole image's block would touch each of its pages once
+// more, on one thread, before the copy does.
+HGLOBAL AllocateApplicationBitmap(SIZE_T bytes);

@@ -53,6 +53,7 @@ void CPreviewWin::RunCapture() {
         // A frame beyond the camera's own largest size is handed back unprocessed.
         if (!m_FrameExchange.Fits(head)) {
             CameraReleaseImageBuffer(camera, raw);
+            m_FrameExchange.NoteFrameHandled();
             continue;
         }
         if (head.width != lastWidth || head.height != lastHeight) {
@@ -102,6 +103,7 @@ void CPreviewWin::RunCapture() {
         if (processed && m_bStopThread.load() == 0) m_nDisplayedFrames.fetch_add(1);
         CameraReleaseImageBuffer(camera, raw);
         m_FrameHead.Store(head);
+        m_FrameExchange.NoteFrameHandled();
     }
     m_bThreadActive.store(0);
 }

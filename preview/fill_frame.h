@@ -38,5 +38,23 @@ inline bool FrameFits(const FrameDest& dest, int width, int height) {
     return rowBytes <= dest.rowStride && static_cast<size_t>(height) <= dest.capacity / dest.rowStride;
 }
 
-// Writes one processed frame into the destination in its order.
-void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& dest);
+class CopyWorkers;
+
+// What a transfer does with a processed frame while the frame lock holds it
+// still. The frame comes in the frame buffer's own layout: packed rows of
+// blue-green-red pixels, bottom row first.
+class FrameReader {
+public:
+    // Whether a frame of this size is the image the transfer was made for.
+    virtual bool Accepts(int width, int height) const = 0;
+    // False when the frame could not be used.
+    virtual bool Read(const uint8_t* frame, int width, int height) = 0;
+
+protected:
+    ~FrameReader() = default;
+};
+
+// Writes one processed frame into the destination in its order, the padding
+// at the end of each bitmap row zeroed, spread over `workers` when given and
+// the frame is large enough to be worth it.
+void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& dest, CopyWorkers* workers = nullptr);

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <new>
 #include <utility>
 
 #include "camera/camera_ops.h"
@@ -12,6 +14,8 @@ constexpr size_t kFrameBufferSpare = 1024;
 constexpr size_t kFrameBufferAlignment = 16;
 constexpr int kFrameBufferBytesPerPixel = 4;
 constexpr uint32_t kOwnFetchWaitMs = 2000;
+// Below this a copy is not worth making the workers for.
+constexpr size_t kLeastSpreadBytes = 1024 * 1024;
 
 uint8_t* AllocateFrameBytes(uint64_t bytes) {
     if (bytes > SIZE_MAX) return nullptr;
@@ -49,6 +53,8 @@ void FrameExchange::Release() {
     frameWidth_ = 0;
     frameHeight_ = 0;
     LeaveCriticalSection(&lock_);
+    std::lock_guard<std::mutex> handled(handledMutex_);
+    frameHandled_.store(false);
 }
 
 // A camera that reports a frame beyond its own largest size would make the
@@ -65,26 +71,56 @@ void FrameExchange::Publish(const FrameHead& head) {
     LeaveCriticalSection(&lock_);
 }
 
-bool FrameExchange::CopyLatest(const FrameDest& dest) {
+bool FrameExchange::ReadLatest(FrameReader& reader) {
     EnterCriticalSection(&lock_);
-    const bool fits = frameBuffer_ != nullptr && FrameFits(dest, frameWidth_, frameHeight_);
-    if (fits) WriteFrame(frameBuffer_, frameWidth_, frameHeight_, dest);
+    const bool accepted = frameBuffer_ != nullptr && frameWidth_ > 0 && reader.Accepts(frameWidth_, frameHeight_);
+    const bool read = accepted && reader.Read(frameBuffer_, frameWidth_, frameHeight_);
     LeaveCriticalSection(&lock_);
-    return fits;
+    return read;
+}
+
+bool FrameExchange::CopyLatest(const FrameDest& dest) {
+    CopyInto copy(dest, dest.capacity >= kLeastSpreadBytes ? Workers() : nullptr);
+    return ReadLatest(copy);
+}
+
+CopyWorkers* FrameExchange::Workers() {
+    if (workers_ == nullptr) workers_.reset(new (std::nothrow) CopyWorkers(CopyThreadsForThisMachine()));
+    return workers_.get();
+}
+
+void FrameExchange::SignalFrameHandled() {
+    {
+        std::lock_guard<std::mutex> lock(handledMutex_);
+        frameHandled_.store(true);
+    }
+    handled_.notify_all();
+}
+
+bool FrameExchange::WaitForFirstFrame(uint32_t ms) {
+    std::unique_lock<std::mutex> lock(handledMutex_);
+    return handled_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return frameHandled_.load(); });
+}
+
+bool FrameExchange::HoldsImage() {
+    EnterCriticalSection(&lock_);
+    const bool holds = frameBuffer_ != nullptr && frameWidth_ > 0;
+    LeaveCriticalSection(&lock_);
+    return holds;
 }
 
 namespace {
 
-bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, const FrameDest& dest) {
+bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader, uint32_t waitMs) {
     if (!exchange.HasFrameBuffer()) return false;
     exchange.PauseCapture();
     FrameHead head = {};
     uint8_t* raw = nullptr;
-    if (CameraGetImageBuffer(capture.camera, &head, &raw, kOwnFetchWaitMs) != 0) {
+    if (CameraGetImageBuffer(capture.camera, &head, &raw, waitMs) != 0) {
         exchange.ResumeCapture();
         return false;
     }
-    bool ok = FrameFits(dest, head.width, head.height) && exchange.Fits(head);
+    bool ok = reader.Accepts(head.width, head.height) && exchange.Fits(head);
     if (ok) {
         ok = exchange.ProcessUnderLock(
             head,
@@ -93,7 +129,7 @@ bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, const Fr
                 if (capture.drawOverlay) CameraImageOverlay(capture.camera, frame, &head);
                 return true;
             },
-            &dest);
+            &reader);
     }
     CameraReleaseImageBuffer(capture.camera, raw);
     exchange.ResumeCapture();
@@ -102,7 +138,20 @@ bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, const Fr
 
 }  // namespace
 
+bool ReadOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader) {
+    if (capture.processedOne) return exchange.ReadLatest(reader);
+    uint32_t fetchWaitMs = kOwnFetchWaitMs;
+    if (capture.captureRunning) {
+        // The capture thread's first frame comes sooner than one fetched here,
+        // which would wait for the frame after it. Once it has waited the
+        // whole time for nothing, a second wait would only repeat it.
+        if (exchange.WaitForFirstFrame(kOwnFetchWaitMs) && exchange.HoldsImage()) return exchange.ReadLatest(reader);
+        fetchWaitMs = 0;
+    }
+    return FetchOwnFrame(exchange, capture, reader, fetchWaitMs);
+}
+
 bool CopyOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, const FrameDest& dest) {
-    if (capture.processedOne) return exchange.CopyLatest(dest);
-    return FetchOwnFrame(exchange, capture, dest);
+    FrameExchange::CopyInto copy(dest, dest.capacity >= kLeastSpreadBytes ? exchange.Workers() : nullptr);
+    return ReadOrFetchFrame(exchange, capture, copy);
 }

@@ -1,7 +1,8 @@
 // The frames the capture thread hands to the transfers: the frame buffer with
 // the newest processed image and the size of that image, the work buffer the
-// next frame is processed into, the lock between the two sides and the
-// transfers' request that the capture thread pause.
+// next frame is processed into, the lock between the two sides, the
+// transfers' request that the capture thread pause, and the workers the
+// transfers' copies are spread over.
 //
 // The capture thread processes each frame into the work buffer with no lock
 // held and publishes it by swapping the two buffers under the lock, so a
@@ -12,10 +13,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "camera/camera_records.h"
+#include "copy_workers.h"
 #include "fill_frame.h"
 
 class FrameExchange {
@@ -44,24 +49,39 @@ public:
     // Makes the work buffer, which holds a processed frame of `head`'s size,
     // the frame buffer.
     void Publish(const FrameHead& head);
+    // The capture thread is done with a frame from the camera, processed or
+    // not: what a transfer waiting for the first frame waits for.
+    void NoteFrameHandled() {
+        if (!frameHandled_.load()) SignalFrameHandled();
+    }
 
     // Runs `process(frameBuffer)` under the lock; the frame buffer then holds
     // an image of `head`'s size when it returns true and none otherwise. With
-    // `copyTo`, the new image is copied there before the lock is left.
+    // `then`, the new image is read before the lock is left.
     template <typename Process>
-    bool ProcessUnderLock(const FrameHead& head, Process process, const FrameDest* copyTo = nullptr) {
+    bool ProcessUnderLock(const FrameHead& head, Process process, FrameReader* then = nullptr) {
         EnterCriticalSection(&lock_);
         const bool processed = frameBuffer_ != nullptr && process(frameBuffer_);
         frameWidth_ = processed ? head.width : 0;
         frameHeight_ = processed ? head.height : 0;
-        if (processed && copyTo != nullptr) WriteFrame(frameBuffer_, head.width, head.height, *copyTo);
+        const bool read = processed && (then == nullptr || then->Read(frameBuffer_, head.width, head.height));
         LeaveCriticalSection(&lock_);
-        return processed;
+        return read;
     }
 
-    // Copies the image of the frame buffer into `dest`; false, copying
-    // nothing, when there is none or it does not fit `dest`.
+    // Hands the image of the frame buffer to `reader` under the lock; false,
+    // reading nothing, when there is none or the reader does not want its size.
+    bool ReadLatest(FrameReader& reader);
+    // Copies the image of the frame buffer into `dest`, spread over the
+    // workers; false, copying nothing, when there is none or it does not fit.
     bool CopyLatest(const FrameDest& dest);
+    // A reader that copies into `dest` through this exchange's workers.
+    class CopyInto;
+
+    // Waits until the capture thread has handled its first frame since the
+    // buffers were allocated, at most `ms`; true once it has.
+    bool WaitForFirstFrame(uint32_t ms);
+    bool HoldsImage();
 
     // A transfer that fetches its own frame keeps the capture thread out of
     // the camera's frames meanwhile.
@@ -69,7 +89,12 @@ public:
     void ResumeCapture() { pauseCapture_.store(0); }
     bool CapturePaused() const { return pauseCapture_.load() != 0; }
 
+    // Made at the first large copy, ended with the exchange.
+    CopyWorkers* Workers();
+
 private:
+    void SignalFrameHandled();
+
     CRITICAL_SECTION lock_;
     uint8_t* frameBuffer_ = nullptr;
     uint8_t* workBuffer_ = nullptr;
@@ -80,16 +105,39 @@ private:
     int32_t maxFrameWidth_ = 0;
     int32_t maxFrameHeight_ = 0;
     std::atomic<int32_t> pauseCapture_{0};
+    std::atomic<bool> frameHandled_{false};
+    std::mutex handledMutex_;
+    std::condition_variable handled_;
+    std::unique_ptr<CopyWorkers> workers_;
+};
+
+class FrameExchange::CopyInto final : public FrameReader {
+public:
+    CopyInto(const FrameDest& dest, CopyWorkers* workers) : dest_(dest), workers_(workers) {}
+    bool Accepts(int width, int height) const override { return FrameFits(dest_, width, height); }
+    bool Read(const uint8_t* frame, int width, int height) override {
+        WriteFrame(frame, width, height, dest_, workers_);
+        return true;
+    }
+
+private:
+    const FrameDest& dest_;
+    CopyWorkers* workers_;
 };
 
 // What a transfer's copy needs to know of the live capture.
 struct LiveCapture {
-    int camera;           // the open camera's handle
-    bool processedOne;    // the capture thread has published a frame
-    bool drawOverlay;     // a frame fetched here gets the overlay the preview shows
+    int camera;                   // the open camera's handle
+    bool processedOne;            // the capture thread has published a frame
+    bool drawOverlay;             // a frame fetched here gets the overlay the preview shows
+    bool captureRunning = false;  // the capture thread is pulling the camera's frames
 };
 
-// Copies the newest published frame, or, before the first, pauses the
-// capture thread and fetches and processes one from the camera into the
-// frame buffer. Fails, copying nothing, when the frame does not fit `dest`.
+// Hands the newest published frame to `reader`. Before the first, waits for
+// the capture thread's first frame when it runs, and otherwise (or when that
+// frame could not be processed) pauses the capture thread and fetches and
+// processes one from the camera into the frame buffer. Fails, reading
+// nothing, when the reader does not want the frame's size.
+bool ReadOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader);
+// The same, copying the frame into `dest`.
 bool CopyOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, const FrameDest& dest);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "cache_size.h"
-#include "fill_frame.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -356,11 +355,4 @@ void CopyFrameTopDownRgbSse2(PixelStores stores, const uint8_t* frame, int width
 
 void CopyFrameTopDownRgbScalar(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
     CopyTopDownRgbWords(frame, width, height, dst, dstStride);
-}
-
-void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& dest) {
-    if (dest.order == FrameOrder::TopDownRgb)
-        CopyFrameTopDownRgb(frame, width, height, dest.address, dest.rowStride);
-    else
-        CopyFrameRows(frame, width, height, dest.address, dest.rowStride);
 }

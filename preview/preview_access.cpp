@@ -41,12 +41,20 @@ void CPreviewWin::OpenCameraNow() {
 
 HWND CPreviewWin::PreviewWindowHandle() const { return GetSafeHwnd(); }
 
-bool CPreviewWin::FillFrame(const FrameDest& dest) {
+LiveCapture CPreviewWin::CaptureForTransfer() const {
     // The header follows every frame the camera sends, processed or not; the
     // frame buffer holds an image only once a frame has been processed into it.
     const bool frameArrived = m_FrameHead.width != 0 && m_FrameHead.height != 0;
-    const LiveCapture capture{m_hCamera, frameArrived && m_nDisplayedFrames.load() > 0, !m_bIgnoreOverlayOnSnap};
-    return CopyOrFetchFrame(m_FrameExchange, capture, dest);
+    const bool running = m_bThreadActive.load() != 0 && m_bStopThread.load() == 0;
+    return LiveCapture{m_hCamera, frameArrived && m_nDisplayedFrames.load() > 0, !m_bIgnoreOverlayOnSnap, running};
+}
+
+bool CPreviewWin::FillFrame(const FrameDest& dest) {
+    return CopyOrFetchFrame(m_FrameExchange, CaptureForTransfer(), dest);
+}
+
+bool CPreviewWin::ReadFrame(FrameReader& reader) {
+    return ReadOrFetchFrame(m_FrameExchange, CaptureForTransfer(), reader);
 }
 
 // The close sequence runs inside the call: the camera is closed before the window goes.

@@ -37,6 +37,9 @@ public:
     // Copies the newest processed frame, or fetches one from the camera when
     // none has arrived yet. Fails, copying nothing, when the frame does not fit.
     virtual bool FillFrame(const FrameDest& dest) = 0;
+    // The same frame handed to `reader` in the frame buffer's own layout,
+    // for a transfer that writes it out as it stands.
+    virtual bool ReadFrame(FrameReader& reader) = 0;
     // Runs the close sequence: the camera is closed when it returns.
     virtual void ClosePreview() = 0;
 };

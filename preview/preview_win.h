@@ -52,6 +52,7 @@ public:
     int OpenFailure() const override;
     HWND PreviewWindowHandle() const override;
     bool FillFrame(const FrameDest& dest) override;
+    bool ReadFrame(FrameReader& reader) override;
     void ClosePreview() override;
 
     // What the transfers use: the camera, the frame size (m_FrameHead.width
@@ -123,6 +124,9 @@ private:
     void OpenCamera();
     bool AllocateFrameBuffer();
     void ReportOpenFailure(int status);
+
+    // preview_access.cpp: what the transfers' copies need of the capture.
+    LiveCapture CaptureForTransfer() const;
 
     // capture_thread.cpp
     bool StartCaptureThread();

@@ -30,18 +30,56 @@ bool WriteAll(HANDLE file, const void* data, size_t size) {
     return true;
 }
 
-bool WriteBitmap(const char* path, int width, int height, const uint8_t* pixels, size_t imageBytes) {
+bool WriteHeaders(HANDLE file, int width, int height, size_t imageBytes) {
     const DibInfoHeader info = MakeDibInfoHeader(width, height);
-    DibFileHeader file = {};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = static_cast<uint32_t>(file.bfOffBits + imageBytes);
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool written =
-        WriteAll(handle, &file, sizeof file) && WriteAll(handle, &info, sizeof info) && WriteAll(handle, pixels, imageBytes);
-    return CloseHandle(handle) && written;
+    DibFileHeader head = {};
+    head.bfType = 0x4D42;  // "BM"
+    head.bfOffBits = sizeof head + sizeof info;
+    head.bfSize = static_cast<uint32_t>(head.bfOffBits + imageBytes);
+    return WriteAll(file, &head, sizeof head) && WriteAll(file, &info, sizeof info);
 }
+
+// The bitmap's rows, written while the frame lock holds the frame. The
+// frame buffer's rows are the bitmap's own where they need no padding, so
+// they go to the file as they stand; padded rows go through a buffer of a
+// few of them at a time, whose padding stays zero.
+class BitmapRowsWriter final : public FrameReader {
+public:
+    BitmapRowsWriter(HANDLE file, int width, int height)
+        : file_(file), width_(width), height_(height), stride_(DibRowStride(width)) {
+        const size_t rowBytes = 3 * static_cast<size_t>(width);
+        if (stride_ == rowBytes) return;
+        rowsPerChunk_ = kChunkBytes / stride_ > 0 ? kChunkBytes / stride_ : 1;
+        if (rowsPerChunk_ > static_cast<size_t>(height)) rowsPerChunk_ = static_cast<size_t>(height);
+        chunk_ = new (std::nothrow) uint8_t[rowsPerChunk_ * stride_]();
+    }
+    ~BitmapRowsWriter() { delete[] chunk_; }
+    BitmapRowsWriter(const BitmapRowsWriter&) = delete;
+    BitmapRowsWriter& operator=(const BitmapRowsWriter&) = delete;
+
+    bool Ready() const { return rowsPerChunk_ == 0 || chunk_ != nullptr; }
+    bool Accepts(int width, int height) const override { return width == width_ && height == height_; }
+    bool Read(const uint8_t* frame, int width, int height) override {
+        const size_t rowBytes = 3 * static_cast<size_t>(width);
+        if (rowsPerChunk_ == 0) return WriteAll(file_, frame, rowBytes * static_cast<size_t>(height));
+        for (size_t row = 0; row < static_cast<size_t>(height); row += rowsPerChunk_) {
+            const size_t rows =
+                static_cast<size_t>(height) - row < rowsPerChunk_ ? static_cast<size_t>(height) - row : rowsPerChunk_;
+            for (size_t i = 0; i < rows; ++i) memcpy(chunk_ + i * stride_, frame + (row + i) * rowBytes, rowBytes);
+            if (!WriteAll(file_, chunk_, rows * stride_)) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kChunkBytes = 1024 * 1024;
+    HANDLE file_;
+    int width_;
+    int height_;
+    size_t stride_;
+    size_t rowsPerChunk_ = 0;  // 0: rows without padding, written from the frame itself
+    uint8_t* chunk_ = nullptr;
+};
 
 // The folder part of `path` ("." for a bare name), where the temporary file goes
 // so that the final rename stays within one volume.
@@ -101,33 +139,29 @@ void RemoveStaleTemporaries(const char* folder) {
 
 // Written under a temporary name first, so that an image that cannot be
 // written whole never stands under the name the application waits for.
-bool WriteBitmapFileAtomically(const char* path, int width, int height, const uint8_t* pixels, size_t imageBytes) {
-    char folder[MAX_PATH];
-    FolderOf(path, folder, sizeof folder);
-    RemoveStaleTemporaries(folder);
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder, "vx", 0, temporary) == 0) return false;
-    if (!WriteBitmap(temporary, width, height, pixels, imageBytes) ||
-        !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary);
-        return false;
-    }
-    return true;
-}
-
 bool WriteFrameFile(PreviewPort& window, const char* path) {
     int width = 0;
     int height = 0;
     if (!GetImageSize(window.CameraHandle(), &width, &height)) return false;
     const size_t imageBytes = DibImageBytes(width, height);
     if (imageBytes == 0) return false;
-    uint8_t* pixels = new (std::nothrow) uint8_t[imageBytes];
-    if (pixels == nullptr) return false;
-    memset(pixels, 0, imageBytes);  // the rows' padding bytes
-    const FrameDest dest{pixels, imageBytes, DibRowStride(width), FrameOrder::BottomUpBgr, width, height};
-    const bool ok = window.FillFrame(dest) && WriteBitmapFileAtomically(path, width, height, pixels, imageBytes);
-    delete[] pixels;
-    return ok;
+    char folder[MAX_PATH];
+    FolderOf(path, folder, sizeof folder);
+    RemoveStaleTemporaries(folder);
+    char temporary[MAX_PATH];
+    if (GetTempFileNameA(folder, "vx", 0, temporary) == 0) return false;
+    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool written = false;
+    if (file != INVALID_HANDLE_VALUE) {
+        BitmapRowsWriter rows(file, width, height);
+        written = rows.Ready() && WriteHeaders(file, width, height, imageBytes) && window.ReadFrame(rows);
+        written = CloseHandle(file) && written;
+    }
+    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

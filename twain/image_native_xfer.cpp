@@ -20,7 +20,7 @@ HGLOBAL MakeBitmap(PreviewPort& window) {
     if (!GetImageSize(window.CameraHandle(), &width, &height)) return nullptr;
     const size_t imageBytes = DibImageBytes(width, height);
     if (imageBytes == 0) return nullptr;
-    HGLOBAL block = AllocateApplicationBlock(sizeof(DibInfoHeader) + imageBytes);
+    HGLOBAL block = AllocateApplicationBitmap(sizeof(DibInfoHeader) + imageBytes);
     if (block == nullptr) return nullptr;
     auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
     if (bytes == nullptr) {

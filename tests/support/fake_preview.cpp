@@ -77,6 +77,12 @@ bool FakePreviewWindow::FillFrame(const FrameDest& dest) {
     return true;
 }
 
+bool FakePreviewWindow::ReadFrame(FrameReader& reader) {
+    ++fills;
+    if (frame.empty() || !reader.Accepts(frameWidth, frameHeight)) return false;
+    return reader.Read(frame.data(), frameWidth, frameHeight);
+}
+
 void FakePreviewWindow::ClosePreview() {
     ++g_shutdowns;
     g_events.push_back("close");

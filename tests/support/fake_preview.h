@@ -25,6 +25,7 @@ public:
     int OpenFailure() const override { return openFailure; }
     HWND PreviewWindowHandle() const override { return hwnd; }
     bool FillFrame(const FrameDest& dest) override;
+    bool ReadFrame(FrameReader& reader) override;
     void ClosePreview() override;
 
     int cameraHandle = -1;
