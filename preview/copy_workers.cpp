@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
 constexpr int kMostCopyThreads = 8;
 
-}  // namespace
-
-struct CopyWorkers::Job {
+struct Job {
     int parts;
     void (*part)(void* context, int index);
     void* context;
@@ -20,65 +26,164 @@ struct CopyWorkers::Job {
     }
 };
 
-CopyWorkers::CopyWorkers(int threads) {
-    for (int i = 1; i < threads; ++i) {
-        // A thread the system cannot start leaves its share to the others.
-        std::thread worker;
-        try {
-            worker = std::thread(&CopyWorkers::Serve, this);
-        } catch (...) {
-            break;
-        }
-        workers_.push_back(std::move(worker));
+}  // namespace
+
+struct CopyWorkers::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    Job* job = nullptr;       // the Run under way, null between them
+    unsigned generation = 0;  // counts the Runs, so that a worker takes each once
+    int busy = 0;             // workers inside the current job
+    int toStart = 0;          // workers still to be started
+    bool stop = false;
+    std::atomic<int> references{1};  // the pool's and each worker's
+    std::mutex runs;                 // one Run at a time
+
+    void Release() {
+        if (references.fetch_sub(1) == 1) delete this;
     }
+};
+
+namespace {
+
+using Shared = CopyWorkers::Shared;
+
+void Serve(Shared& shared);
+
+// Starts the next worker, if one is still to be started.
+void StartNext(Shared& shared);
+
+#ifdef _WIN32
+// A worker in a library holds the library while it runs: the pool ends
+// without waiting for its threads, and none of them may find the library's
+// code gone. A program's own code stays until its end.
+struct WorkerStart {
+    Shared* shared;
+    HMODULE library;  // null in a program
+};
+
+DWORD WINAPI WorkerThread(void* parameter) {
+    const WorkerStart start = *static_cast<WorkerStart*>(parameter);
+    delete static_cast<WorkerStart*>(parameter);
+    StartNext(*start.shared);
+    Serve(*start.shared);
+    start.shared->Release();
+    if (start.library != nullptr) FreeLibraryAndExitThread(start.library, 0);
+    return 0;
 }
 
-CopyWorkers::~CopyWorkers() {
+HMODULE HoldThisLibrary() {
+    HMODULE module = nullptr;
+    const auto address = reinterpret_cast<LPCSTR>(&WorkerThread);
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            address, &module) ||
+        module == GetModuleHandleA(nullptr))
+        return nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module) ? module : nullptr;
+}
+
+bool StartThread(Shared& shared) {
+    HMODULE library = HoldThisLibrary();
+    auto* start = new (std::nothrow) WorkerStart{&shared, library};
+    HANDLE thread = start != nullptr ? CreateThread(nullptr, 64 * 1024, WorkerThread, start,
+                                                    STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)
+                                     : nullptr;
+    if (thread == nullptr) {
+        delete start;
+        if (library != nullptr) FreeLibrary(library);
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+#else
+// In a program's own process its code stays until the end.
+bool StartThread(Shared& shared) {
+    try {
+        std::thread([&shared] {
+            StartNext(shared);
+            Serve(shared);
+            shared.Release();
+        }).detach();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+#endif
+
+void StartNext(Shared& shared) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.stop || shared.toStart == 0) return;
+        --shared.toStart;
     }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    shared.references.fetch_add(1);
+    // A thread the system will not start leaves its share, and those after
+    // it, to the others.
+    if (!StartThread(shared)) shared.Release();
 }
 
-void CopyWorkers::Serve() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    unsigned seen = generation_;
+void Serve(Shared& shared) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    unsigned seen = shared.generation;
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        Job* const job = job_;
+        shared.wake.wait(lock, [&] { return shared.stop || shared.generation != seen; });
+        if (shared.stop) return;
+        seen = shared.generation;
+        Job* const job = shared.job;
         if (job == nullptr) continue;
-        ++busy_;
+        ++shared.busy;
         lock.unlock();
         job->Work();
         lock.lock();
-        if (--busy_ == 0) idle_.notify_all();
+        if (--shared.busy == 0) shared.idle.notify_all();
     }
+}
+
+}  // namespace
+
+CopyWorkers::CopyWorkers(int threads) : threads_(std::max(threads, 1)), shared_(new (std::nothrow) Shared) {
+    if (shared_ == nullptr) {
+        threads_ = 1;
+        return;
+    }
+    shared_->toStart = threads_ - 1;
+    StartNext(*shared_);
+}
+
+CopyWorkers::~CopyWorkers() {
+    if (shared_ == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stop = true;
+    }
+    shared_->wake.notify_all();
+    shared_->Release();
 }
 
 void CopyWorkers::Run(int parts, void (*part)(void* context, int index), void* context) {
     if (parts <= 0) return;
     Job job{parts, part, context};
-    if (workers_.empty() || parts == 1) {
+    if (threads_ == 1 || parts == 1) {
         job.Work();
         return;
     }
-    std::lock_guard<std::mutex> one(runs_);
+    Shared& shared = *shared_;
+    std::lock_guard<std::mutex> one(shared.runs);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        ++generation_;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.job = &job;
+        ++shared.generation;
     }
-    wake_.notify_all();
+    shared.wake.notify_all();
     job.Work();
     // Every part is taken; those the workers took are done once no worker is
-    // inside the job, and none can enter it after job_ is cleared.
-    std::unique_lock<std::mutex> lock(mutex_);
-    job_ = nullptr;
-    idle_.wait(lock, [&] { return busy_ == 0; });
+    // inside the job, and none can enter it after the job is cleared.
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    shared.job = nullptr;
+    shared.idle.wait(lock, [&] { return shared.busy == 0; });
 }
 
 int CopyThreadsForThisMachine() {

@@ -4,24 +4,20 @@
 // thread: spread over several processors, the faults and the copy overlap.
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
-#include <mutex>
-#include <thread>
-#include <vector>
-
 class CopyWorkers {
 public:
     // `threads` counts the calling thread: 1 makes no worker and runs every
-    // part where Run is called.
+    // part where Run is called. The workers start one another, so that the
+    // caller waits for one thread's start only; a Run before they are all up
+    // spreads over those that are.
     explicit CopyWorkers(int threads);
+    // Tells the workers to end, without waiting for them.
     ~CopyWorkers();
     CopyWorkers(const CopyWorkers&) = delete;
     CopyWorkers& operator=(const CopyWorkers&) = delete;
 
-    // The threads a Run spreads over, the caller's included: fewer than asked
-    // when the system refused to start some.
-    int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+    // The threads a Run is meant to spread over, the caller's included.
+    int Threads() const { return threads_; }
 
     // Runs part(context, i) once for every i in [0, parts), on the workers and
     // on the calling thread, and returns once every part has run. A worker
@@ -29,19 +25,11 @@ public:
     // never waits for a worker to wake, only for parts under way.
     void Run(int parts, void (*part)(void* context, int index), void* context);
 
-private:
-    struct Job;
-    void Serve();
+    struct Shared;
 
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    Job* job_ = nullptr;       // the Run under way, null between them
-    unsigned generation_ = 0;  // counts the Runs, so that a worker takes each once
-    int busy_ = 0;             // workers inside the current job
-    bool stop_ = false;
-    std::mutex runs_;          // one Run at a time
+private:
+    int threads_;
+    Shared* shared_;  // outlives the pool until its last worker has left
 };
 
 // The threads worth spreading a copy over on this machine: its processors,

@@ -40,6 +40,8 @@ bool FrameExchange::Allocate(int32_t maxFrameWidth, int32_t maxFrameHeight) {
     frameBuffer_ = AllocateFrameBytes(bytes);
     if (frameBuffer_ == nullptr) return false;
     workBuffer_ = AllocateFrameBytes(bytes);
+    // Made now, so that their threads are up by the first transfer.
+    if (pixels * 3 >= kLeastSpreadBytes) Workers();
     return true;
 }
 

@@ -89,7 +89,8 @@ public:
     void ResumeCapture() { pauseCapture_.store(0); }
     bool CapturePaused() const { return pauseCapture_.load() != 0; }
 
-    // Made at the first large copy, ended with the exchange.
+    // Made when the buffers are first allocated for large frames (or at the
+    // first large copy), ended with the exchange.
     CopyWorkers* Workers();
 
 private:

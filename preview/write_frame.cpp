@@ -10,7 +10,7 @@
 namespace {
 
 // Below this a band costs more to hand to a worker than to copy.
-constexpr size_t kLeastBandBytes = 256 * 1024;
+constexpr size_t kLeastBandBytes = 128 * 1024;
 // Several bands a thread, so that one slow to start leaves its share to the others.
 constexpr int kBandsPerThread = 4;
 

@@ -139,7 +139,7 @@ void RemoveStaleTemporaries(const char* folder) {
 
 // Written under a temporary name first, so that an image that cannot be
 // written whole never stands under the name the application waits for.
-bool WriteFrameFile(PreviewPort& window, const char* path) {
+bool WriteFrameFile(PreviewPort& window, const char* path, char (&cleanedFolder)[MAX_PATH]) {
     int width = 0;
     int height = 0;
     if (!GetImageSize(window.CameraHandle(), &width, &height)) return false;
@@ -147,7 +147,10 @@ bool WriteFrameFile(PreviewPort& window, const char* path) {
     if (imageBytes == 0) return false;
     char folder[MAX_PATH];
     FolderOf(path, folder, sizeof folder);
-    RemoveStaleTemporaries(folder);
+    if (strcmp(folder, cleanedFolder) != 0) {
+        RemoveStaleTemporaries(folder);
+        CopyTwainString(cleanedFolder, sizeof cleanedFolder, folder, sizeof folder);
+    }
     char temporary[MAX_PATH];
     if (GetTempFileNameA(folder, "vx", 0, temporary) == 0) return false;
     HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -173,7 +176,7 @@ TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
-    if (!WriteFrameFile(*window, name)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
+    if (!WriteFrameFile(*window, name, context.cleanedFolder)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
     context.state = kStateTransferring;
     return TWRC_XFERDONE;
 }

@@ -19,6 +19,8 @@
 #include "dsm_session.h"
 #include "image_transfer.h"
 #include "preview/cache_size.h"
+#include "preview/copy_workers.h"
+#include "preview/fill_frame.h"
 #include "preview/pixel_copy.h"
 #include "simcam/simcam_test_api.h"
 
@@ -37,7 +39,16 @@ constexpr int kHangingWaitMs = 1000;
 // The targets, as ratios and milliseconds.
 constexpr double kNativeKernelTarget = 1.15;
 constexpr double kMemoryKernelTarget = 1.3;
-constexpr double kWholeCallTarget = 1.5;
+// Whole native and memory transfers against an allocation plus a one-thread
+// memcpy, on 4 processors or more: the largest frame, and the others.
+constexpr double kWholeCallTargetLargest = 0.5;
+constexpr double kWholeCallTargetSmaller = 0.7;
+constexpr int kProcessorsForSpreadTargets = 4;
+// With fewer processors, no slower than the one-thread copy was.
+constexpr double kWholeCallTargetFewProcessors = 1.15;
+constexpr double kFileTarget = 1.5;  // x writing the same bytes with WriteFile alone
+constexpr double kFirstImagePeriods = 1.5;
+const int kSpreadThreads[] = {1, 2, 4, 8};
 constexpr double kEnableTargetMs = 100;
 constexpr double kDisableTargetMs = 100;
 constexpr double kDisableWorstTargetMs = 1100;
@@ -49,6 +60,20 @@ struct FrameSize {
 };
 
 const FrameSize kSizes[] = {{1280, 960, 60}, {2592, 1944, 30}, {5472, 3648, 10}};
+// The first image without user interface, at two frame rates.
+const FrameSize kFirstImageSizes[] = {{1280, 960, 30}, {1280, 960, 60}};
+
+int Processors() {
+    SYSTEM_INFO system = {};
+    GetNativeSystemInfo(&system);
+    return static_cast<int>(system.dwNumberOfProcessors);
+}
+
+double WholeCallTarget(int width, int height) {
+    if (Processors() < kProcessorsForSpreadTargets) return kWholeCallTargetFewProcessors;
+    return static_cast<int64_t>(width) * height >= int64_t{5472} * 3648 ? kWholeCallTargetLargest
+                                                                          : kWholeCallTargetSmaller;
+}
 
 double NowMs() {
     static const double frequency = [] {
@@ -245,6 +270,57 @@ void BenchKernels(int runs, Checks& checks) {
     }
 }
 
+// The native transfer's copy into an application's new block, spread over
+// 1, 2, 4 and 8 threads, against the same allocation plus a one-thread memcpy.
+void BenchSpread(int runs) {
+    runs = std::max(runs, kMinKernelRuns);
+    printf("\nthe native transfer's copy into a new global block over 1, 2, 4 and 8 threads (ms, and the median of\n"
+           "each run's ratio to GlobalAlloc plus a one-thread memcpy of the image bytes)\n");
+    printf("%-10s %12s", "size", "alloc+cp");
+    for (const int threads : kSpreadThreads) printf(" | %2d thr %6s", threads, "x");
+    printf("\n");
+    for (const FrameSize& size : kSizes) {
+        const size_t stride = DibStride(size.width);
+        const size_t bytes = 3 * static_cast<size_t>(size.width) * size.height;
+        const size_t blockBytes = stride * size.height;
+        const std::vector<uint8_t> frame = TouchedBlock(bytes, 9);
+        const std::string name = SizeName(size.width, size.height);
+        printf("%-10s", name.c_str());
+        std::vector<double> baseAll;
+        bool first = true;
+        for (const int threads : kSpreadThreads) {
+            CopyWorkers workers(threads);
+            std::vector<double> base, spread;
+            for (int run = 0; run < runs; ++run) {
+                const auto baseline = [&] {
+                    base.push_back(TimeMs([&] {
+                        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, blockBytes);
+                        if (void* to = GlobalLock(block)) memcpy(to, frame.data(), bytes);
+                        GlobalUnlock(block);
+                        GlobalFree(block);
+                    }));
+                };
+                if (run % 2 == 0) baseline();
+                spread.push_back(TimeMs([&] {
+                    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, blockBytes);
+                    if (auto* to = static_cast<uint8_t*>(GlobalLock(block))) {
+                        const FrameDest dest{to, blockBytes, stride, FrameOrder::BottomUpBgr, size.width, size.height};
+                        WriteFrame(frame.data(), size.width, size.height, dest, &workers);
+                    }
+                    GlobalUnlock(block);
+                    GlobalFree(block);
+                }));
+                if (run % 2 != 0) baseline();
+            }
+            if (first) printf(" %12.2f", Median(base));
+            first = false;
+            const double ratio = MedianRatio(spread, base);
+            printf(" | %6.2f %6.2f", Median(spread), ratio);
+        }
+        printf("\n");
+    }
+}
+
 template <typename Pfn>
 Pfn Export(HMODULE library, const char* name) {
     return reinterpret_cast<Pfn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
@@ -427,12 +503,26 @@ bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, int run,
     return EndTransfer(session, error);
 }
 
-bool FileRun(DsmSession& session, const std::vector<uint8_t>& source, std::vector<uint8_t>& copyTarget, Timings& t,
-             std::string* error) {
-    t.fileBase.push_back(TimeMs([&] { memcpy(copyTarget.data(), source.data(), source.size()); }));
+// Writing the bitmap file's bytes with WriteFile alone, into a new file of the
+// same folder: what the file transfer is measured against.
+double WriteFileAlone(const std::string& path, std::vector<uint8_t>& fileBytes) {
+    // Written just before, as the capture thread writes the frame buffer the
+    // transfer writes out.
+    memset(fileBytes.data(), static_cast<int>(fileBytes.size() & 0xFF), fileBytes.size());
+    return TimeMs([&] {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        WriteFile(file, fileBytes.data(), static_cast<DWORD>(fileBytes.size()), &written, nullptr);
+        CloseHandle(file);
+    });
+}
+
+bool FileRun(DsmSession& session, std::vector<uint8_t>& fileBytes, int run, Timings& t, std::string* error) {
     char folder[MAX_PATH] = "";
     GetTempPathA(sizeof folder, folder);
     const std::string path = std::string(folder) + "twapp-bench.bmp";
+    const std::string basePath = std::string(folder) + "twapp-bench-base.bmp";
     TW_SETUPFILEXFER setup = {};
     SetTwainText(setup.FileName, path);
     setup.Format = TWFF_BMP;
@@ -440,10 +530,14 @@ bool FileRun(DsmSession& session, const std::vector<uint8_t>& source, std::vecto
         *error = session.lastError();
         return false;
     }
+    if (run % 2 == 0) t.fileBase.push_back(WriteFileAlone(basePath, fileBytes));
+    DeleteFileA(basePath.c_str());
     TW_UINT16 rc = 0;
     t.file.push_back(
         TimeMs([&] { rc = session.Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr, {TWRC_XFERDONE}); }));
     DeleteFileA(path.c_str());
+    if (run % 2 != 0) t.fileBase.push_back(WriteFileAlone(basePath, fileBytes));
+    DeleteFileA(basePath.c_str());
     if (rc != TWRC_XFERDONE) {
         *error = session.lastError();
         return false;
@@ -545,17 +639,17 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
         t.cameraOpen.push_back(standIn->OpenMs(session.window()));
     }
     TW_IMAGEINFO info = {};
-    std::vector<uint8_t> source, copyTarget;
+    std::vector<uint8_t> source, fileBytes;
     for (int run = 0; run < runs; ++run) {
         if (!EnableAndStream(session, standIn, t, info, error)) return false;
         if (source.empty()) {
             const size_t bytes = 3 * static_cast<size_t>(info.ImageWidth) * static_cast<size_t>(info.ImageLength);
             source = TouchedBlock(bytes, 5);
-            copyTarget = TouchedBlock(bytes, 6);
+            fileBytes = TouchedBlock(54 + DibStride(info.ImageWidth) * static_cast<size_t>(info.ImageLength), 6);
         }
         if (!NativeRun(session, source, info, run, t, error) || !AnnounceAgain(session, error) ||
             !MemoryRun(session, source, run, t, error) || !AnnounceAgain(session, error) ||
-            !FileRun(session, source, copyTarget, t, error) || !DisableWhileWaiting(session, standIn, t, error))
+            !FileRun(session, fileBytes, run, t, error) || !DisableWhileWaiting(session, standIn, t, error))
             return false;
     }
     // Once more, stopping wherever the loop happens to be: in a wait, in the
@@ -582,8 +676,10 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
            memoryRatio, file, fileBase, fileRatio, cameraOpen, enable, disable,
            Median(t.disableStreaming),
            t.disableWorst.empty() ? "-" : std::to_string(static_cast<int>(Median(t.disableWorst) + 0.5)).c_str());
-    checks.Add("whole native transfer " + name, nativeRatio, kWholeCallTarget, "x alloc+memcpy");
-    checks.Add("whole memory transfer " + name, memoryRatio, kWholeCallTarget, "x alloc+memcpy");
+    const double wholeTarget = WholeCallTarget(info.ImageWidth, info.ImageLength);
+    checks.Add("whole native transfer " + name, nativeRatio, wholeTarget, "x alloc+memcpy");
+    checks.Add("whole memory transfer " + name, memoryRatio, wholeTarget, "x alloc+memcpy");
+    checks.Add("whole file transfer " + name, fileRatio, kFileTarget, "x WriteFile");
     checks.Add("MSG_ENABLEDS without UI to the first DAT_IMAGEINFO, beyond the camera's open " + name,
                enable - cameraOpen, kEnableTargetMs, "ms");
     checks.Add("MSG_DISABLEDS, the library ends its wait " + name, disable, kDisableTargetMs, "ms");
@@ -591,6 +687,75 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
     if (!t.disableWorst.empty())
         checks.Add("MSG_DISABLEDS, the library holds its wait " + name, Median(t.disableWorst),
                    kDisableWorstTargetMs, "ms");
+    return true;
+}
+
+// Without user interface: from MSG_ENABLEDS to the end of the first native
+// transfer, against the camera's own open, 1.5 frame periods (the first frame
+// comes a period after the camera starts) and a transfer of a frame already
+// there, measured a few frames later in the same enabling.
+bool BenchFirstImage(DsmSession& session, StandIn& standIn, int runs, Checks& checks, std::string* error) {
+    printf("\nthe first image without user interface (ms): MSG_ENABLEDS to the end of the first DAT_IMAGENATIVEXFER,\n"
+           "against the camera's own open + %.1f frame periods + a later transfer\n", kFirstImagePeriods);
+    printf("%-10s %5s | %8s %8s %8s %8s | %8s = %8s %8s %8s\n", "size", "fps", "cam open", "period", "transfer",
+           "limit", "first", "enable", "to info", "transfer");
+    for (const FrameSize& size : kFirstImageSizes) {
+        if (!standIn.Configure(size)) {
+            *error = "the stand-in refused the camera configuration";
+            return false;
+        }
+        standIn.OpenMs(session.window());
+        std::vector<double> opens, firsts, transfers, enables, infos, firstTransfers;
+        std::vector<double> unused;
+        for (int run = 0; run < runs; ++run) {
+            opens.push_back(standIn.OpenMs(session.window()));
+            TW_IMAGEINFO info = {};
+            TW_MEMREF handle = nullptr;
+            TW_UINT16 rc = TWRC_FAILURE;
+            bool enabled = false;
+            const double enableStart = NowMs();
+            enabled = session.Enable(false);
+            const double enableEnd = NowMs();
+            bool described = false;
+            if (enabled && WaitForTransferReady(session, kAnnounceTimeoutMs, error))
+                described = ReadImageInfo(session, info, error);
+            const double infoEnd = NowMs();
+            if (described) rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE});
+            const double end = NowMs();
+            firsts.push_back(end - enableStart);
+            enables.push_back(enableEnd - enableStart);
+            infos.push_back(infoEnd - enableEnd);
+            firstTransfers.push_back(end - infoEnd);
+            if (!enabled || rc != TWRC_XFERDONE) {
+                if (error->empty()) *error = session.lastError();
+                return false;
+            }
+            GlobalFree(static_cast<HGLOBAL>(handle));
+            if (!EndTransfer(session, error) || !AnnounceAgain(session, error)) return false;
+            const int start = standIn.Displayed();
+            if (!session.PumpMessages(kStreamTimeoutMs, [&] { return standIn.Displayed() >= start + 2; })) {
+                *error = "the preview shows no frames";
+                return false;
+            }
+            handle = nullptr;
+            transfers.push_back(TimeMs(
+                [&] { rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}); }));
+            if (rc != TWRC_XFERDONE) {
+                *error = session.lastError();
+                return false;
+            }
+            GlobalFree(static_cast<HGLOBAL>(handle));
+            if (!EndTransfer(session, error) || !Disable(session, unused, error)) return false;
+        }
+        const double period = 1000.0 / size.frameRate;
+        const double limit = Median(opens) + kFirstImagePeriods * period + Median(transfers);
+        const std::string name = SizeName(size.width, size.height);
+        printf("%-10s %5d | %8.2f %8.2f %8.2f %8.2f | %8.2f   %8.2f %8.2f %8.2f\n", name.c_str(), size.frameRate,
+               Median(opens), period, Median(transfers), limit, Median(firsts), Median(enables), Median(infos),
+               Median(firstTransfers));
+        checks.Add("first image without UI " + name + " at " + std::to_string(size.frameRate) + " fps", Median(firsts),
+                   limit, "ms");
+    }
     return true;
 }
 
@@ -623,6 +788,7 @@ int BenchMain(int argc, char** argv) {
     PrintMachine(runs);
     Checks checks;
     BenchKernels(runs, checks);
+    BenchSpread(runs);
 
     DsmSession session;
     std::string error;
@@ -640,9 +806,9 @@ int BenchMain(int argc, char** argv) {
     if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1)) printf("(CAP_XFERCOUNT not set)\n");
 
     printf("\nwhole transfers and enabling through the manager (ms, and the median of each run's ratio: native and\n"
-           "memory against a global allocation plus a memcpy of the same size, file against a memcpy)\n");
+           "memory against a global allocation plus a memcpy of the same size, file against WriteFile of its bytes)\n");
     printf("%-10s %5s | %8s %8s %5s | %8s %8s %5s | %8s %8s %6s | %7s %7s %7s %7s %8s\n", "size", "fps", "native",
-           "alloc+cp", "x", "memory", "alloc+cp", "x", "file", "memcpy", "x", "cam open", "to info", "disable",
+           "alloc+cp", "x", "memory", "alloc+cp", "x", "file", "write", "x", "cam open", "to info", "disable",
            "stream", "held");
     const size_t sizeCount = steered != nullptr ? sizeof kSizes / sizeof kSizes[0] : 1;
     for (size_t i = 0; i < sizeCount; ++i) {
@@ -651,6 +817,10 @@ int BenchMain(int argc, char** argv) {
                     error.c_str());
             return kExitFailure;
         }
+    }
+    if (steered != nullptr && !BenchFirstImage(session, *steered, runs, checks, &error)) {
+        fprintf(stderr, "twapp: bench of the first image: %s\n", error.c_str());
+        return kExitFailure;
     }
     checks.Print();
     return kExitOk;

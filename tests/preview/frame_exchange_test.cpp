@@ -213,3 +213,41 @@ TEST_F(FrameExchangeTest, AfterTheFirstPublishedFrameTheCameraIsNotAsked) {
 }
 
 }  // namespace
+
+// Before the first frame, with the capture thread running, a transfer takes
+// the thread's first processed frame instead of asking the camera for one of
+// its own, which would wait for the frame after it.
+TEST_F(FrameExchangeTest, WithTheCaptureRunningTheFirstTransferTakesItsFirstFrame) {
+    std::thread capture([&] {
+        PublishFilled(exchange, 4, 3, 0x42);
+        exchange.NoteFrameHandled();
+    });
+    Dest out(4, 3);
+    const bool copied = CopyOrFetchFrame(exchange, LiveCapture{7, false, true, true}, out.dest);
+    capture.join();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(out.AllAre(0x42));
+    EXPECT_EQ(camera->frameRequests, 0);
+}
+
+// A first frame the capture thread could not process leaves the transfer
+// to fetch its own at once.
+TEST_F(FrameExchangeTest, AFirstFrameLeftUnprocessedSendsTheTransferToTheCamera) {
+    camera->frameHead = Head(4, 3);
+    camera->processedByte = 0x31;
+    std::thread capture([&] { exchange.NoteFrameHandled(); });
+    Dest out(4, 3);
+    const bool copied = CopyOrFetchFrame(exchange, LiveCapture{7, false, false, true}, out.dest);
+    capture.join();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(out.AllAre(0x31));
+    EXPECT_EQ(camera->frameRequests, 1);
+}
+
+// A new camera's buffers start without a first frame.
+TEST_F(FrameExchangeTest, TheFirstFrameIsWaitedForAgainAfterTheBuffersAreMadeAnew) {
+    exchange.NoteFrameHandled();
+    EXPECT_TRUE(exchange.WaitForFirstFrame(0));
+    ASSERT_TRUE(exchange.Allocate(8, 6));
+    EXPECT_FALSE(exchange.WaitForFirstFrame(0));
+}
