@@ -83,8 +83,11 @@ void CPreviewWin::RunCapture() {
                     m_FrameExchange.Publish(head);
                     if (previousPublished) paint(m_FrameExchange.WorkBuffer(), previous, true);
                 } else {
-                    paint(work, head, true);
+                    // Published before it is painted, so that a transfer
+                    // waiting for it does not wait for the display too.
+                    if (m_bStopThread.load() == 0) CameraImageOverlay(camera, work, &head);
                     m_FrameExchange.Publish(head);
+                    paint(work, head, false);
                 }
                 previous = head;
                 previousPublished = true;

@@ -71,6 +71,7 @@ void FrameExchange::Publish(const FrameHead& head) {
     frameWidth_ = head.width;
     frameHeight_ = head.height;
     LeaveCriticalSection(&lock_);
+    NoteFrameHandled();
 }
 
 bool FrameExchange::ReadLatest(FrameReader& reader) {
