@@ -549,29 +549,48 @@ bool ChangeFolder(const std::string& folder) {
 
 using FileTransfer = Transfer;
 
+// Rows that need no padding go to the file from the frame itself, padded
+// ones through a buffer of a few rows at a time, whose padding stays zero.
 TEST_F(FileTransfer, WritesTheFrameAsABitmapFileUnderTheAgreedName) {
-    Ready(5, 3);
-    const std::string path = TempFile("vx_file_xfer.bmp");
-    TW_SETUPFILEXFER setup = {};
-    strcpy(setup.FileName, path.c_str());
-    setup.Format = TWFF_BMP;
-    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
-    EXPECT_EQ(context().state, kStateTransferring);
-    const std::vector<uint8_t> file = ReadFileBytes(path);
-    const size_t stride = 16;
-    ASSERT_EQ(file.size(), 14 + 40 + stride * 3);
-    EXPECT_EQ(file[0], 'B');
-    EXPECT_EQ(file[1], 'M');
-    DibInfoHeader header;
-    memcpy(&header, file.data() + 14, sizeof header);
-    EXPECT_EQ(header.biWidth, 5);
-    EXPECT_EQ(header.biHeight, 3);
-    EXPECT_EQ(header.biBitCount, 24);
-    for (int row = 0; row < 3; ++row)
-        for (int x = 0; x < 5; ++x)
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(file[54 + row * stride + x * 3 + c], PatternByte(row, x, c));
-    remove(path.c_str());
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"padded rows", 5, 3}, {"rows without padding", 8, 2}, {"padded rows, several buffers", 1278, 400}};
+    Ready(1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera->resolution.pairs[0] = {c.width, c.height};
+        SetPatternFrame(window(), c.width, c.height);
+        context().state = kStateXferReady;
+        const std::string path = TempFile("vx_file_xfer.bmp");
+        TW_SETUPFILEXFER setup = {};
+        strcpy(setup.FileName, path.c_str());
+        setup.Format = TWFF_BMP;
+        ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+        EXPECT_EQ(context().state, kStateTransferring);
+        const std::vector<uint8_t> file = ReadFileBytes(path);
+        const size_t rowBytes = 3 * static_cast<size_t>(c.width);
+        const size_t stride = (rowBytes + 3) / 4 * 4;
+        ASSERT_EQ(file.size(), 14 + 40 + stride * c.height);
+        EXPECT_EQ(file[0], 'B');
+        EXPECT_EQ(file[1], 'M');
+        DibInfoHeader header;
+        memcpy(&header, file.data() + 14, sizeof header);
+        EXPECT_EQ(header.biWidth, c.width);
+        EXPECT_EQ(header.biHeight, c.height);
+        EXPECT_EQ(header.biBitCount, 24);
+        for (int row = 0; row < c.height; ++row) {
+            const uint8_t* line = file.data() + 54 + row * stride;
+            for (int x = 0; x < c.width; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    ASSERT_EQ(line[x * 3 + channel], PatternByte(row, x, channel)) << "row " << row << ", pixel " << x;
+            for (size_t pad = rowBytes; pad < stride; ++pad) ASSERT_EQ(line[pad], 0) << "row " << row << " padding";
+        }
+        remove(path.c_str());
+    }
 }
 
 TEST_F(FileTransfer, WithoutANameWritesTwainTmpInTheCurrentFolder) {
