@@ -63,9 +63,11 @@ void CopyFrameTopDownRgbCached(const uint8_t* frame, int width, int height, uint
 void CopyFrameTopDownRgbStreaming(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
     CopyFrameTopDownRgbWith(PixelStores::Streaming, frame, width, height, dst, dstStride);
 }
-void CopyFrameTopDownRgbSse2Chosen(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
-    CopyFrameTopDownRgbSse2(StoresForDestination(dstStride * static_cast<size_t>(height)), frame, width, height, dst,
-                            dstStride);
+// A form with the stores the chosen one would take, as on a processor that lacks the faster forms.
+template <ReorderForm kForm>
+void CopyFrameTopDownRgbAsChosen(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameTopDownRgbAs(kForm, StoresForDestination(dstStride * static_cast<size_t>(height)), frame, width, height,
+                          dst, dstStride);
 }
 void CopyFrameRowsCached(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
     CopyFrameRowsWith(PixelStores::Cached, frame, width, height, dst, dstStride);
@@ -151,7 +153,8 @@ const KernelSpec kKernels[] = {
     {"memory", CopyFrameTopDownRgb, false, true, true, false},
     {"memory_cached", CopyFrameTopDownRgbCached, false, false, false, false},
     {"memory_streaming", CopyFrameTopDownRgbStreaming, false, false, false, false},
-    {"memory_sse2", CopyFrameTopDownRgbSse2Chosen, false, false, false, false},
+    {"memory_ssse3", CopyFrameTopDownRgbAsChosen<ReorderForm::Ssse3>, false, false, false, false},
+    {"memory_sse2", CopyFrameTopDownRgbAsChosen<ReorderForm::Sse2>, false, false, false, false},
     {"memory_no_sse2", CopyFrameTopDownRgbScalar, false, false, false, false},
     {"memory_bytewise", CopyFrameTopDownRgbBytewise, false, false, false, false},
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cache_size.h"
+#include "pixel_reorder_forms.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -325,15 +326,61 @@ void CopyFrameRows(const uint8_t* frame, int width, int height, uint8_t* dst, si
                       dstStride);
 }
 
+bool ProcessorHas(ReorderForm form) {
+    switch (form) {
+    case ReorderForm::Avx512Vbmi:
+        return ProcessorHasAvx512Vbmi();
+#ifdef VX_PIXEL_COPY_SSE2
+    case ReorderForm::Ssse3:
+        return kHasSsse3;
+    case ReorderForm::Sse2:
+        return kHasSse2;
+#else
+    case ReorderForm::Ssse3:
+    case ReorderForm::Sse2:
+        return false;
+#endif
+    case ReorderForm::Words:
+        return true;
+    }
+    return false;
+}
+
+void CopyFrameTopDownRgbAs(ReorderForm form, PixelStores stores, const uint8_t* frame, int width, int height,
+                           uint8_t* dst, size_t dstStride) {
+    const bool streaming = stores == PixelStores::Streaming;
+    // Each case falls through to the next form where the processor lacks its own.
+    switch (form) {
+    case ReorderForm::Avx512Vbmi:
+        if (ProcessorHasAvx512Vbmi()) {
+            CopyTopDownRgbAvx512Vbmi(streaming, frame, width, height, dst, dstStride);
+            return;
+        }
+        [[fallthrough]];
+    case ReorderForm::Ssse3:
+#ifdef VX_PIXEL_COPY_SSE2
+        if (kHasSsse3) {
+            CopyTopDownRgbSsse3(streaming, frame, width, height, dst, dstStride);
+            return;
+        }
+#endif
+        [[fallthrough]];
+    case ReorderForm::Sse2:
+#ifdef VX_PIXEL_COPY_SSE2
+        if (kHasSse2) {
+            CopyTopDownRgbSse2(streaming, frame, width, height, dst, dstStride);
+            return;
+        }
+#endif
+        [[fallthrough]];
+    case ReorderForm::Words:
+        CopyTopDownRgbWords(frame, width, height, dst, dstStride);
+    }
+}
+
 void CopyFrameTopDownRgbWith(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
                              size_t dstStride) {
-#ifdef VX_PIXEL_COPY_SSE2
-    if (kHasSsse3) {
-        CopyTopDownRgbSsse3(stores == PixelStores::Streaming, frame, width, height, dst, dstStride);
-        return;
-    }
-#endif
-    CopyFrameTopDownRgbSse2(stores, frame, width, height, dst, dstStride);
+    CopyFrameTopDownRgbAs(ReorderForm::Avx512Vbmi, stores, frame, width, height, dst, dstStride);
 }
 
 void CopyFrameTopDownRgb(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
@@ -343,16 +390,9 @@ void CopyFrameTopDownRgb(const uint8_t* frame, int width, int height, uint8_t* d
 
 void CopyFrameTopDownRgbSse2(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
                              size_t dstStride) {
-#ifdef VX_PIXEL_COPY_SSE2
-    if (kHasSse2) {
-        CopyTopDownRgbSse2(stores == PixelStores::Streaming, frame, width, height, dst, dstStride);
-        return;
-    }
-#endif
-    (void)stores;
-    CopyTopDownRgbWords(frame, width, height, dst, dstStride);
+    CopyFrameTopDownRgbAs(ReorderForm::Sse2, stores, frame, width, height, dst, dstStride);
 }
 
 void CopyFrameTopDownRgbScalar(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
-    CopyTopDownRgbWords(frame, width, height, dst, dstStride);
+    CopyFrameTopDownRgbAs(ReorderForm::Words, PixelStores::Cached, frame, width, height, dst, dstStride);
 }

@@ -19,10 +19,23 @@ void CopyFrameRowsWith(PixelStores stores, const uint8_t* frame, int width, int 
                        size_t dstStride);
 
 // Rows top row first and pixels red-green-blue, in one pass, at about the
-// speed of a plain copy (SSE2 where the processor has it).
+// speed of a plain copy, in the fastest of the forms below that the
+// processor has.
 void CopyFrameTopDownRgb(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride);
 void CopyFrameTopDownRgbWith(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
                              size_t dstStride);
+
+// The reordering's forms by the instructions they need, fastest first.
+enum class ReorderForm {
+    Avx512Vbmi,  // byte permutes across 64 bytes: 64 pixels in three stores
+    Ssse3,       // byte shuffles within 16 bytes
+    Sse2,        // masks and byte shifts
+    Words,       // 32-bit words, no vector instructions
+};
+bool ProcessorHas(ReorderForm form);
+// One form by name; where the processor lacks it, the fastest it has of those after it.
+void CopyFrameTopDownRgbAs(ReorderForm form, PixelStores stores, const uint8_t* frame, int width, int height,
+                           uint8_t* dst, size_t dstStride);
 // The same without the byte shuffles of SSSE3, as on a processor that has SSE2 only.
 void CopyFrameTopDownRgbSse2(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
                              size_t dstStride);

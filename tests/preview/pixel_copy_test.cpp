@@ -1,6 +1,6 @@
 // The one-pass reordering delivers what a copy followed by a row reversal and
-// a red/blue exchange would, with byte shuffles, with SSE2 alone and without
-// either, with stores through the caches and around them, at every width's
+// a red/blue exchange would, in every form (byte permutes, byte shuffles,
+// SSE2 alone, words), with stores through the caches and around them, at every width's
 // tail and at every alignment of the destination; the row copy leaves the
 // bitmap's row padding alone with either kind of store.
 #include <gtest/gtest.h>
@@ -25,9 +25,11 @@ using Kernel = void (*)(const uint8_t*, int, int, uint8_t*, size_t);
 struct ReorderCase {
     const char* kernelName;
     Kernel kernel;
+    // The form the kernel runs, which the processor must have; none for the chosen one.
+    const ReorderForm* form;
     int width;
     int height;
-    size_t destinationOffset;  // from a 16-byte boundary
+    size_t destinationOffset;  // from a 64-byte boundary
 };
 
 void PrintTo(const ReorderCase& c, std::ostream* out) {
@@ -38,11 +40,12 @@ class PixelReorder : public ::testing::TestWithParam<ReorderCase> {};
 
 TEST_P(PixelReorder, MatchesTheTwoPassReorderingAndWritesNothingElse) {
     const ReorderCase& c = GetParam();
+    if (c.form != nullptr && !ProcessorHas(*c.form)) GTEST_SKIP() << "this processor lacks the instructions of " << c.kernelName;
     std::vector<uint8_t> frame(3 * static_cast<size_t>(c.width) * c.height);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 131 + 7 + (i >> 12));
     constexpr size_t kGuard = 64;
-    std::vector<uint8_t> block(frame.size() + 16 + 2 * kGuard, 0xA5);
-    uint8_t* aligned = block.data() + (16 - reinterpret_cast<uintptr_t>(block.data()) % 16) % 16;
+    std::vector<uint8_t> block(frame.size() + 128 + 2 * kGuard, 0xA5);
+    uint8_t* aligned = block.data() + (64 - reinterpret_cast<uintptr_t>(block.data()) % 64) % 64;
     uint8_t* out = aligned + kGuard + c.destinationOffset;
     const size_t before = static_cast<size_t>(out - block.data());
 
@@ -54,30 +57,46 @@ TEST_P(PixelReorder, MatchesTheTwoPassReorderingAndWritesNothingElse) {
         ASSERT_EQ(block[i], 0xA5) << "byte " << i - before - frame.size() << " after the image";
 }
 
+template <ReorderForm kForm, PixelStores kStores>
+void Form(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
+    CopyFrameTopDownRgbAs(kForm, kStores, frame, width, height, dst, dstStride);
+}
+
+constexpr ReorderForm kAvx512Vbmi = ReorderForm::Avx512Vbmi, kSsse3 = ReorderForm::Ssse3, kSse2 = ReorderForm::Sse2,
+                      kWords = ReorderForm::Words;
+
 std::vector<ReorderCase> ReorderCases() {
     std::vector<ReorderCase> cases;
-    const std::pair<const char*, Kernel> kernels[] = {
-        {"chosen", CopyFrameTopDownRgb},
-        {"cached", [](const uint8_t* f, int w, int h, uint8_t* d, size_t s) {
+    struct Named {
+        const char* name;
+        Kernel kernel;
+        const ReorderForm* form;
+    };
+    const Named kernels[] = {
+        {"chosen", CopyFrameTopDownRgb, nullptr},
+        {"chosen form cached", [](const uint8_t* f, int w, int h, uint8_t* d, size_t s) {
              CopyFrameTopDownRgbWith(PixelStores::Cached, f, w, h, d, s);
-         }},
-        {"streaming", [](const uint8_t* f, int w, int h, uint8_t* d, size_t s) {
+         }, nullptr},
+        {"chosen form streaming", [](const uint8_t* f, int w, int h, uint8_t* d, size_t s) {
              CopyFrameTopDownRgbWith(PixelStores::Streaming, f, w, h, d, s);
-         }},
-        {"sse2 cached", [](const uint8_t* f, int w, int h, uint8_t* d, size_t s) {
-             CopyFrameTopDownRgbSse2(PixelStores::Cached, f, w, h, d, s);
-         }},
-        {"sse2 streaming", [](const uint8_t* f, int w, int h, uint8_t* d, size_t s) {
-             CopyFrameTopDownRgbSse2(PixelStores::Streaming, f, w, h, d, s);
-         }},
-        {"scalar", CopyFrameTopDownRgbScalar}};
-    for (const auto& [name, kernel] : kernels) {
-        // Odd and even sizes, widths around the four-, six-, sixteen- and eighteen-pixel steps.
+         }, nullptr},
+        {"avx512 vbmi cached", Form<kAvx512Vbmi, PixelStores::Cached>, &kAvx512Vbmi},
+        {"avx512 vbmi streaming", Form<kAvx512Vbmi, PixelStores::Streaming>, &kAvx512Vbmi},
+        {"ssse3 cached", Form<kSsse3, PixelStores::Cached>, &kSsse3},
+        {"ssse3 streaming", Form<kSsse3, PixelStores::Streaming>, &kSsse3},
+        {"sse2 cached", Form<kSse2, PixelStores::Cached>, &kSse2},
+        {"sse2 streaming", Form<kSse2, PixelStores::Streaming>, &kSse2},
+        {"words", Form<kWords, PixelStores::Cached>, &kWords}};
+    for (const Named& k : kernels) {
+        // Odd and even sizes, widths around the four-, six-, sixteen-, eighteen-, 21- and 64-pixel steps.
         for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {4, 3}, {5, 7}, {6, 2}, {7, 3}, {15, 3}, {16, 2}, {17, 5},
-                            {18, 3}, {19, 2}, {33, 4}, {1278, 3}, {64, 64}})
-            cases.push_back({name, kernel, w, h, 0});
-        // Every alignment of the destination.
-        for (size_t offset = 0; offset < 16; ++offset) cases.push_back({name, kernel, 643, 560, offset});
+                            {18, 3}, {19, 2}, {20, 3}, {21, 2}, {22, 3}, {33, 4}, {42, 2}, {43, 3}, {63, 2}, {64, 3},
+                            {65, 2}, {85, 2}, {127, 3}, {128, 2}, {129, 3}, {1278, 3}, {64, 64}})
+            cases.push_back({k.name, k.kernel, k.form, w, h, 0});
+        // Every alignment of the destination, against a 64-byte line as well (the
+        // odd row length moves it from row to row besides).
+        for (size_t offset = 0; offset < 64; ++offset)
+            cases.push_back({k.name, k.kernel, k.form, 643, offset < 16 ? 560 : 24, offset});
     }
     return cases;
 }
