@@ -228,10 +228,12 @@ VX_SSSE3_FUNCTION void SwapRowSsse3Streaming(const uint8_t* s, uint8_t* d, int w
 
 // Cached: four pixels (12 bytes) per shuffle, each 16-byte store's last four
 // bytes overwritten by the next; the loads and stores stay inside the row,
-// which is why six pixels must remain for each step of four.
-VX_SSSE3_FUNCTION void SwapRowSsse3Cached(const uint8_t* s, uint8_t* d, int width, __m128i mask) {
+// which is why six pixels must remain for each step of four. The row written
+// next is fetched ahead, as the rows go to the destination backwards.
+VX_SSSE3_FUNCTION void SwapRowSsse3Cached(const uint8_t* s, uint8_t* d, size_t dstStride, int width, __m128i mask) {
     int x = 0;
     for (; x + 18 <= width; x += 16, s += 48, d += 48) {
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d) - dstStride), _MM_HINT_T0);
         const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), mask);
         const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12)), mask);
         const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 24)), mask);
@@ -259,7 +261,7 @@ VX_SSSE3_FUNCTION void CopyTopDownRgbSsse3(bool streaming, const uint8_t* frame,
         if (streaming)
             SwapRowSsse3Streaming(s, d, width, masks);
         else
-            SwapRowSsse3Cached(s, d, width, fourPixels);
+            SwapRowSsse3Cached(s, d, dstStride, width, fourPixels);
     }
     if (streaming) _mm_sfence();
 }

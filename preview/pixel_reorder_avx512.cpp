@@ -69,7 +69,7 @@ VX_AVX512_INLINE PermuteIndexes MakeIndexes() {
 // write a byte past the run's own.
 VX_AVX512_INLINE void ReorderRun(const uint8_t* s, uint8_t* d, int pixels, __m512i index) {
     const __mmask64 bytes = (~0ULL) >> (64 - 3 * pixels);
-    _mm512_mask_storeu_epi8(d, bytes, _mm512_permutexvar_epi8(index, _mm512_maskz_loadu_epi8(bytes, s)));
+    _mm512_mask_storeu_epi8(d, bytes, _mm512_maskz_permutexvar_epi8(bytes, index, _mm512_maskz_loadu_epi8(bytes, s)));
 }
 
 VX_AVX512_INLINE void ReorderRuns(const uint8_t* s, uint8_t* d, int pixels, __m512i index) {
@@ -78,7 +78,8 @@ VX_AVX512_INLINE void ReorderRuns(const uint8_t* s, uint8_t* d, int pixels, __m5
 }
 
 template <bool kStreaming>
-VX_AVX512_INLINE void ReorderRow(const uint8_t* s, uint8_t* d, int width, const PermuteIndexes& indexes) {
+VX_AVX512_INLINE void ReorderRow(const uint8_t* s, uint8_t* d, size_t dstStride, int width,
+                                 const PermuteIndexes& indexes) {
     // Three bytes a pixel reach a 64-byte boundary of the destination within
     // 64 pixels (43 is the inverse of 3 modulo 64): from there every store
     // fills one cache line, which streaming stores require and plain ones
@@ -88,6 +89,17 @@ VX_AVX512_INLINE void ReorderRow(const uint8_t* s, uint8_t* d, int width, const 
     ReorderRuns(s, d, x, indexes.run);
     s += 3 * x, d += 3 * x;
     for (; x + 64 <= width; x += 64, s += 192, d += 192) {
+        // The rows go to the destination backwards, which the processor's own
+        // fetching ahead does not follow: the lines of the row written next
+        // are fetched while this one is written, so that a destination that
+        // has left the caches does not wait for each line (plain stores read
+        // a line before writing it; streaming ones do not).
+        if (!kStreaming) {
+            const char* const next = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d) - dstStride);
+            _mm_prefetch(next, _MM_HINT_T0);
+            _mm_prefetch(next + 64, _MM_HINT_T0);
+            _mm_prefetch(next + 128, _MM_HINT_T0);
+        }
         const __m512i a = _mm512_loadu_si512(s);
         const __m512i b = _mm512_loadu_si512(s + 64);
         const __m512i outA = _mm512_permutex2var_epi8(a, indexes.block[0], b);
@@ -122,9 +134,9 @@ VX_AVX512_FUNCTION void CopyTopDownRgbAvx512Vbmi(bool streaming, const uint8_t* 
         const uint8_t* s = frame + row * rowBytes;
         uint8_t* d = dst + (static_cast<size_t>(height) - 1 - row) * dstStride;
         if (streaming)
-            ReorderRow<true>(s, d, width, indexes);
+            ReorderRow<true>(s, d, dstStride, width, indexes);
         else
-            ReorderRow<false>(s, d, width, indexes);
+            ReorderRow<false>(s, d, dstStride, width, indexes);
     }
     // Streaming stores are weakly ordered: they must be done before the lock is left.
     if (streaming) _mm_sfence();
