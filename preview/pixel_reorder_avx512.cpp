@@ -66,7 +66,7 @@ VX_AVX512_INLINE PermuteIndexes MakeIndexes() {
 }
 
 // Up to 21 pixels through masked loads and stores, which neither read nor
-// write a byte past the run's own.
+// write a byte past the run's own: rows too short for a block.
 VX_AVX512_INLINE void ReorderRun(const uint8_t* s, uint8_t* d, int pixels, __m512i index) {
     const __mmask64 bytes = (~0ULL) >> (64 - 3 * pixels);
     _mm512_mask_storeu_epi8(d, bytes, _mm512_maskz_permutexvar_epi8(bytes, index, _mm512_maskz_loadu_epi8(bytes, s)));
@@ -77,46 +77,78 @@ VX_AVX512_INLINE void ReorderRuns(const uint8_t* s, uint8_t* d, int pixels, __m5
     if (pixels > 0) ReorderRun(s, d, pixels, index);
 }
 
-template <bool kStreaming>
-VX_AVX512_INLINE void ReorderRow(const uint8_t* s, uint8_t* d, size_t dstStride, int width,
-                                 const PermuteIndexes& indexes) {
-    // Three bytes a pixel reach a 64-byte boundary of the destination within
-    // 64 pixels (43 is the inverse of 3 modulo 64): from there every store
-    // fills one cache line, which streaming stores require and plain ones
-    // are faster for.
-    const int lead = static_cast<int>(((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63) * 43 % 64);
-    int x = lead < width ? lead : width;
-    ReorderRuns(s, d, x, indexes.run);
-    s += 3 * x, d += 3 * x;
-    for (; x + 64 <= width; x += 64, s += 192, d += 192) {
+enum class BlockStores { Unaligned, Aligned, Streaming };
+
+// 64 pixels, 192 bytes.
+template <BlockStores kStores>
+VX_AVX512_INLINE void ReorderBlock(const uint8_t* s, uint8_t* d, const PermuteIndexes& indexes) {
+    const __m512i a = _mm512_loadu_si512(s);
+    const __m512i b = _mm512_loadu_si512(s + 64);
+    const __m512i outA = _mm512_permutex2var_epi8(a, indexes.block[0], b);
+    const __m512i outB = _mm512_permutex2var_epi8(_mm512_loadu_si512(s + kTableStart[1]), indexes.block[1],
+                                                  _mm512_loadu_si512(s + kTableStart[1] + 64));
+    const __m512i outC = _mm512_permutex2var_epi8(b, indexes.block[2], _mm512_loadu_si512(s + 128));
+    if (kStores == BlockStores::Streaming) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d), outA);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 64), outB);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 128), outC);
+    } else if (kStores == BlockStores::Aligned) {
+        _mm512_store_si512(d, outA);
+        _mm512_store_si512(d + 64, outB);
+        _mm512_store_si512(d + 128, outC);
+    } else {
+        _mm512_storeu_si512(d, outA);
+        _mm512_storeu_si512(d + 64, outB);
+        _mm512_storeu_si512(d + 128, outC);
+    }
+}
+
+// Three bytes a pixel reach a 64-byte boundary of the destination within 64
+// pixels (43 is the inverse of 3 modulo 64): from there every store fills one
+// cache line, which streaming stores require and plain ones are faster for.
+int PixelsToLine(const uint8_t* d) {
+    return static_cast<int>(((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63) * 43 % 64);
+}
+
+// Around the cache: the pixels before the first line and after the last
+// whole block by masked runs, as a plain store into a line that a streaming
+// store then writes as well would cost that line's round trip.
+VX_AVX512_INLINE void ReorderRowStreaming(const uint8_t* s, uint8_t* d, int width, const PermuteIndexes& indexes) {
+    const int lead = PixelsToLine(d) < width ? PixelsToLine(d) : width;
+    ReorderRuns(s, d, lead, indexes.run);
+    s += 3 * lead, d += 3 * lead;
+    int x = lead;
+    for (; x + 64 <= width; x += 64, s += 192, d += 192) ReorderBlock<BlockStores::Streaming>(s, d, indexes);
+    ReorderRuns(s, d, width - x, indexes.run);
+}
+
+// Through the cache: the pixels before the first line and after the last
+// whole block as one unaligned block each, overlapping the aligned ones (the
+// bytes written twice are the same), which costs less than masked runs.
+VX_AVX512_INLINE void ReorderRowCached(const uint8_t* s, uint8_t* d, size_t dstStride, int width,
+                                       const PermuteIndexes& indexes) {
+    if (width < 64) {
+        ReorderRuns(s, d, width, indexes.run);
+        return;
+    }
+    const int lead = PixelsToLine(d);
+    const size_t lastBlock = 3 * static_cast<size_t>(width - 64);
+    ReorderBlock<BlockStores::Unaligned>(s, d, indexes);
+    for (int x = lead; x + 64 <= width; x += 64) {
+        const uint8_t* const from = s + 3 * static_cast<size_t>(x);
+        uint8_t* const to = d + 3 * static_cast<size_t>(x);
         // The rows go to the destination backwards, which the processor's own
         // fetching ahead does not follow: the lines of the row written next
         // are fetched while this one is written, so that a destination that
-        // has left the caches does not wait for each line (plain stores read
-        // a line before writing it; streaming ones do not).
-        if (!kStreaming) {
-            const char* const next = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d) - dstStride);
-            _mm_prefetch(next, _MM_HINT_T0);
-            _mm_prefetch(next + 64, _MM_HINT_T0);
-            _mm_prefetch(next + 128, _MM_HINT_T0);
-        }
-        const __m512i a = _mm512_loadu_si512(s);
-        const __m512i b = _mm512_loadu_si512(s + 64);
-        const __m512i outA = _mm512_permutex2var_epi8(a, indexes.block[0], b);
-        const __m512i outB = _mm512_permutex2var_epi8(_mm512_loadu_si512(s + kTableStart[1]), indexes.block[1],
-                                                      _mm512_loadu_si512(s + kTableStart[1] + 64));
-        const __m512i outC = _mm512_permutex2var_epi8(b, indexes.block[2], _mm512_loadu_si512(s + 128));
-        if (kStreaming) {
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(d), outA);
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 64), outB);
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(d + 128), outC);
-        } else {
-            _mm512_store_si512(d, outA);
-            _mm512_store_si512(d + 64, outB);
-            _mm512_store_si512(d + 128, outC);
-        }
+        // has left the caches does not wait for each line as a plain store
+        // reads it first.
+        const char* const next = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(to) - dstStride);
+        _mm_prefetch(next, _MM_HINT_T0);
+        _mm_prefetch(next + 64, _MM_HINT_T0);
+        _mm_prefetch(next + 128, _MM_HINT_T0);
+        ReorderBlock<BlockStores::Aligned>(from, to, indexes);
     }
-    ReorderRuns(s, d, width - x, indexes.run);
+    ReorderBlock<BlockStores::Unaligned>(s + lastBlock, d + lastBlock, indexes);
 }
 
 }  // namespace
@@ -134,9 +166,9 @@ VX_AVX512_FUNCTION void CopyTopDownRgbAvx512Vbmi(bool streaming, const uint8_t* 
         const uint8_t* s = frame + row * rowBytes;
         uint8_t* d = dst + (static_cast<size_t>(height) - 1 - row) * dstStride;
         if (streaming)
-            ReorderRow<true>(s, d, dstStride, width, indexes);
+            ReorderRowStreaming(s, d, width, indexes);
         else
-            ReorderRow<false>(s, d, dstStride, width, indexes);
+            ReorderRowCached(s, d, dstStride, width, indexes);
     }
     // Streaming stores are weakly ordered: they must be done before the lock is left.
     if (streaming) _mm_sfence();

@@ -190,26 +190,52 @@ private:
     uint8_t* m_address;
 };
 
+// A touched run of the smallest frame takes a tenth of a millisecond, no
+// longer than the machine's own interruptions of a thread, which then decide
+// its ratio: a touched run repeats the memcpy, then the kernel, as often as
+// the memcpy needs for this long (the two the same number of times).
+constexpr double kMinTouchedRunMs = 2;
+
+// How many calls in a row a touched run makes, from a few timed memcpys.
+int TouchedCalls(size_t bytes, const uint8_t* source, uint8_t* target) {
+    std::vector<double> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(TimeMs([&] { memcpy(target, source, bytes); }));
+    const double copyMs = Median(copies);
+    if (copyMs <= 0) return 1;
+    return std::max(1, std::min(1000, static_cast<int>(kMinTouchedRunMs / copyMs + 0.999)));
+}
+
 // With `fresh`, the kernel and the memcpy each write a new block every run
 // (made before the clock starts), so that both pay the first touch of its pages.
 Paired MeasurePaired(int runs, size_t bytes, size_t kernelBytes, bool fresh, const uint8_t* source,
                      uint8_t* copyTarget, uint8_t* kernelTarget, const std::function<void(uint8_t*)>& kernel) {
+    const int calls = fresh ? 1 : TouchedCalls(bytes, source, copyTarget);
     std::vector<double> copies, kernels, ratios;
     for (int run = 0; run < runs; ++run) {
         const FreshBlock freshCopy(fresh ? bytes : 0), freshKernel(fresh ? kernelBytes : 0);
         uint8_t* const copyTo = fresh ? freshCopy.data() : copyTarget;
         uint8_t* const kernelTo = fresh ? freshKernel.data() : kernelTarget;
         if (copyTo == nullptr || kernelTo == nullptr) break;
+        const auto copyCalls = [&] {
+            for (int call = 0; call < calls; ++call) {
+                memcpy(copyTo, source, bytes);
+                // Each copy is made: none may be dropped as overwritten by the next.
+                __asm__ volatile("" : : "r"(copyTo) : "memory");
+            }
+        };
+        const auto kernelCalls = [&] {
+            for (int call = 0; call < calls; ++call) kernel(kernelTo);
+        };
         double copy = 0, own = 0;
         if (run % 2 == 0) {
-            copy = TimeMs([&] { memcpy(copyTo, source, bytes); });
-            own = TimeMs([&] { kernel(kernelTo); });
+            copy = TimeMs(copyCalls);
+            own = TimeMs(kernelCalls);
         } else {
-            own = TimeMs([&] { kernel(kernelTo); });
-            copy = TimeMs([&] { memcpy(copyTo, source, bytes); });
+            own = TimeMs(kernelCalls);
+            copy = TimeMs(copyCalls);
         }
-        copies.push_back(copy);
-        kernels.push_back(own);
+        copies.push_back(copy / calls);
+        kernels.push_back(own / calls);
         ratios.push_back(own / copy);
     }
     if (copies.empty()) return {0, 0, 0};
