@@ -251,8 +251,8 @@ void BenchKernels(int runs, Checks& checks) {
     runs = std::max(runs, kMinKernelRuns);
     printf("\npixel kernels in this process, as the data source runs them (ratios to a memcpy of the image bytes;\n"
            "touched: destinations written before, fresh: new blocks whose pages the copy touches first)\n");
-    printf("%-10s %-7s %10s %10s | %12s %6s | %14s %6s | %14s %6s\n", "size", "dest", "bytes", "memcpy ms",
-           "native rows", "x", "memory reorder", "x", "without SSE2", "x");
+    printf("%-10s %-7s %10s %10s | %12s %6s | %14s %6s | %14s %6s | %14s %6s\n", "size", "dest", "bytes",
+           "memcpy ms", "native rows", "x", "memory reorder", "x", "SSSE3 form", "x", "without SSE2", "x");
     std::vector<FrameSize> sizes(std::begin(kSizes), std::end(kSizes));
     sizes.insert(sizes.end(), std::begin(kPaddedSizes), std::end(kPaddedSizes));
     for (const FrameSize& size : sizes) {
@@ -281,15 +281,24 @@ void BenchKernels(int runs, Checks& checks) {
                                                  memory.data(), [&](uint8_t* to) {
                 CopyFrameTopDownRgb(frame.data(), size.width, size.height, to, 3 * size_t(size.width));
             });
-            Paired scalar{0, 0, 0};
-            if (!fresh)
+            // What a processor without the byte permutes gets (the same stores as the chosen form), and one
+            // without SSE2.
+            Paired ssse3{0, 0, 0}, scalar{0, 0, 0};
+            if (!fresh) {
+                const PixelStores stores = StoresForDestination(bytes);
+                ssse3 = MeasurePaired(runs, bytes, bytes, false, frame.data(), copyTarget.data(), memory.data(),
+                                      [&](uint8_t* to) {
+                    CopyFrameTopDownRgbAs(ReorderForm::Ssse3, stores, frame.data(), size.width, size.height, to,
+                                          3 * size_t(size.width));
+                });
                 scalar = MeasurePaired(runs, bytes, bytes, false, frame.data(), copyTarget.data(), memory.data(),
                                        [&](uint8_t* to) {
                     CopyFrameTopDownRgbScalar(frame.data(), size.width, size.height, to, 3 * size_t(size.width));
                 });
-            printf("%-10s %-7s %10zu %10.2f | %12.2f %6.2f | %14.2f %6.2f | %14.2f %6.2f\n", name.c_str(), dest,
-                   bytes, native.copyMs, native.kernelMs, native.ratio, reorder.kernelMs, reorder.ratio,
-                   scalar.kernelMs, scalar.ratio);
+            }
+            printf("%-10s %-7s %10zu %10.2f | %12.2f %6.2f | %14.2f %6.2f | %14.2f %6.2f | %14.2f %6.2f\n",
+                   name.c_str(), dest, bytes, native.copyMs, native.kernelMs, native.ratio, reorder.kernelMs,
+                   reorder.ratio, ssse3.kernelMs, ssse3.ratio, scalar.kernelMs, scalar.ratio);
             checks.Add(std::string("memory transfer copy and reordering ") + dest + " " + name, reorder.ratio,
                        kMemoryKernelTarget, "x memcpy");
         }
