@@ -66,7 +66,8 @@ VX_AVX512_INLINE PermuteIndexes MakeIndexes() {
 }
 
 // Up to 21 pixels through masked loads and stores, which neither read nor
-// write a byte past the run's own: rows too short for a block.
+// write a byte past the run's own: the ends of a row around the whole
+// blocks, or a row too short for one.
 VX_AVX512_INLINE void ReorderRun(const uint8_t* s, uint8_t* d, int pixels, __m512i index) {
     const __mmask64 bytes = (~0ULL) >> (64 - 3 * pixels);
     _mm512_mask_storeu_epi8(d, bytes, _mm512_maskz_permutexvar_epi8(bytes, index, _mm512_maskz_loadu_epi8(bytes, s)));
@@ -114,7 +115,8 @@ int PixelsToLine(const uint8_t* d) {
 // whole block by masked runs, as a plain store into a line that a streaming
 // store then writes as well would cost that line's round trip.
 VX_AVX512_INLINE void ReorderRowStreaming(const uint8_t* s, uint8_t* d, int width, const PermuteIndexes& indexes) {
-    const int lead = PixelsToLine(d) < width ? PixelsToLine(d) : width;
+    const int toLine = PixelsToLine(d);
+    const int lead = toLine < width ? toLine : width;
     ReorderRuns(s, d, lead, indexes.run);
     s += 3 * lead, d += 3 * lead;
     int x = lead;
