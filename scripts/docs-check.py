@@ -1,0 +1,747 @@
+#!/usr/bin/env python3
+"""Runs the commands of README.md and docs/*.md as the pages write them.
+
+Every command of a page's code blocks (indented or fenced) must be named in
+TABLE below: run here as written, run in a form the page itself gives as the
+same (a scratch wine prefix or folder, a smaller repetition count, wine in
+front of a Windows program), shown as the output of a command that is run
+and checked against it, or not runnable here with the reason. A command the
+table does not name fails the check, so a command added to a page is never
+skipped silently. Each command prints RUN/PASS, RUN/FAIL or SKIP; the check
+passes only when every command it ran passed.
+
+usage: docs-check.py --build BUILD_DIR [--work DIR] [--pages PAGE...] [--extra-table FILE]
+  --build        the 32-bit Windows build (build/win32) the commands use
+  --work         scratch folder (default: BUILD_DIR/docs-check), emptied first
+  --pages        pages to read instead of README.md and docs/*.md
+  --extra-table  JSON list of more entries: {"page", "command", "run": "sh"}
+                 runs the command with sh in the scratch folder,
+                 {"page", "command", "skip": REASON} lists it as not runnable
+Without an X display the check runs itself under xvfb-run -a.
+"""
+import argparse
+import glob
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FAMILY = "Vexelor TWAIN Platform"
+OVERRIDES = "sane.ds=n;gphoto2.ds=d"
+
+
+# ---------------------------------------------------------------- extraction
+
+LIST_ITEM = re.compile(r"^( *)([-*+]|\d+\.) +")
+
+
+def code_blocks(path):
+    """Yields (first line number, [lines]) of the page's code blocks."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    container = 0  # content column of the list item or paragraph being read
+    blank_before = True
+    block, start, code_indent, fence = None, 0, 0, None
+    for number, line in enumerate(lines, 1):
+        if fence is not None:
+            if line.strip().startswith(fence):
+                yield start, block
+                fence, block = None, None
+            else:
+                block.append(line)
+            continue
+        if not line.strip():
+            if block is not None:
+                block.append("")
+            blank_before = True
+            continue
+        indent = len(line) - len(line.lstrip(" "))
+        if block is not None and indent >= code_indent:
+            block.append(line[code_indent:])
+            continue
+        if block is not None:
+            yield start, block
+            block = None
+        stripped = line.strip()
+        if stripped.startswith("```") or stripped.startswith("~~~"):
+            fence, block, start = stripped[:3], [], number + 1
+        elif blank_before and indent >= container + 4:
+            block, start, code_indent = [line[container + 4:]], number, container + 4
+        else:
+            item = LIST_ITEM.match(line)
+            if item:
+                container = len(item.group(0))
+            elif blank_before or indent < container:
+                container = indent
+        blank_before = False
+    if block is not None:
+        yield start, block
+
+
+def normalise(text):
+    """The form a command is looked up by: one line, single spaces, no trailing comment."""
+    text = re.sub(r"\s+#\s.*$", "", text.strip())
+    text = re.sub(r"\s{2,}\([^()]*\)$", "", text)  # a note set apart after the command
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def commands(path):
+    """Yields (line number, command) for each command or output line of a page."""
+    for start, block in code_blocks(path):
+        pending, pending_line = "", 0
+        for offset, line in enumerate(block):
+            if not line.strip():
+                continue
+            if not pending:
+                pending_line = start + offset
+            if line.rstrip().endswith("\\"):
+                pending += line.rstrip()[:-1] + " "
+                continue
+            text = pending + line
+            pending = ""
+            if text.strip().startswith("#"):
+                continue  # a comment line says something about the next command
+            yield pending_line, normalise(text)
+
+
+# ---------------------------------------------------------------- running
+
+class Failure(Exception):
+    pass
+
+
+class Check:
+    def __init__(self, build, work):
+        self.build = build
+        self.work = work
+        self.twapp = os.path.join(build, "twapp", "twapp.exe")
+        self.setup = os.path.join(build, "installer", "vexelor-twain-setup.exe")
+        # A scratch checkout: its build/win32 is the build under test, so the
+        # pages' relative paths work and what the commands write stays here.
+        self.tree = os.path.join(work, "tree")
+        os.makedirs(os.path.join(self.tree, "build"))
+        os.symlink(build, os.path.join(self.tree, "build", "win32"))
+        os.symlink(os.path.join(ROOT, "scripts"), os.path.join(self.tree, "scripts"))
+        self.prefix = os.path.join(work, "pfx")          # twapp.md's /tmp/pfx
+        self.setup_prefix = self.prefix
+        self.menus_off = False
+        self.run_dir = os.path.join(work, "run")
+        os.makedirs(self.run_dir)
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WINEPREFIX", "WINEDLLOVERRIDES", "WINEARCH", "BUILD_DIR", "GTEST_FILTER")}
+        env["WINEDEBUG"] = "-all"
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}
+
+    def sh(self, script, cwd=None, env=None, timeout=120, expect=0):
+        """Runs a shell script; fails unless it ends with the expected status."""
+        try:
+            done = subprocess.run(["sh", "-c", script], cwd=cwd or self.run_dir, env=env or self.env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+        except subprocess.TimeoutExpired as e:
+            raise Failure("did not end within %d s: %s" % (timeout, tail(e.output)))
+        out = done.stdout.decode("utf-8", "replace").replace("\r", "")
+        if expect is not None and done.returncode != expect:
+            raise Failure("exit status %d, not %d: %s" % (done.returncode, expect, tail(out)))
+        return out
+
+    def twapp_env(self, prefix=None):
+        return self.env(WINEPREFIX=prefix or self.prefix, WINEDLLOVERRIDES=OVERRIDES)
+
+    def twapp_cmd(self, command):
+        """A page's `twapp ...` as it runs here: the built twapp.exe under wine."""
+        return "wine " + shell_quote(self.twapp) + command[len("twapp"):]
+
+    def windows(self, command, cwd, env):
+        """A page's Windows command line, as written, in wine's cmd (a batch file of its own)."""
+        batch = os.path.join(self.work, "command.bat")
+        with open(batch, "w", newline="\r\n") as f:
+            f.write("@echo off\n%s\n" % command)
+        return self.sh("wine cmd /c %s" % shell_quote(winepath(batch)), cwd=cwd, env=env)
+
+    def wait_for_server(self, prefix):
+        self.sh("timeout 120 wineserver -w", env=self.env(WINEPREFIX=prefix))
+
+    def interactive(self, command, presses, close=False, timeout=90):
+        """Runs a twapp acquisition with the preview window and acts as its user:
+        presses Capture `presses` times, each once the last image is written,
+        then closes the window with Escape when `close` is set."""
+        log_path = os.path.join(self.work, "interactive.log")
+        with open(log_path, "wb") as log:
+            process = subprocess.Popen(["sh", "-c", self.twapp_cmd(command)], cwd=self.run_dir,
+                                       env=self.twapp_env(), stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + timeout
+
+        def text():
+            with open(log_path, "rb") as f:
+                return f.read().decode("utf-8", "replace").replace("\r", "")
+
+        def stop(why):
+            process.kill()
+            process.wait()
+            raise Failure("%s: %s" % (why, tail(text())))
+
+        window = ""
+        while not window:
+            if time.monotonic() > deadline or process.poll() is not None:
+                stop("the preview window did not appear")
+            time.sleep(0.2)
+            window = xdotool("search", "--onlyvisible", "--name", "^Vexelor VX-").split("\n")[0]
+        geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        # Capture, from the window's dialog template (465 x 255 dialog units,
+        # the button at 12,6 and 77 x 20), inside the frame wine draws.
+        x = int(4 + (12 + 77 / 2) * (width - 8) / 465)
+        y = int(23 + (6 + 20 / 2) * (height - 27) / 255)
+        for press in range(1, presses + 1):
+            # The button is enabled once the camera plays: pressed again until it announces.
+            while text().count("MSG_XFERREADY") < press:
+                if time.monotonic() > deadline or process.poll() is not None:
+                    stop("pressing Capture (%d) brought no transfer" % press)
+                xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+                wait_until(lambda: text().count("MSG_XFERREADY") >= press, 1.0)
+            if not wait_until(lambda: text().count("image written to") >= press, deadline - time.monotonic()):
+                stop("image %d was not written" % press)
+        if close:
+            # Escape to the window the last press left focused, else the close
+            # box at the right of the caption wine draws.
+            attempts = 0
+            while process.poll() is None:
+                if time.monotonic() > deadline:
+                    stop("neither Escape nor the close box closed the preview window")
+                if attempts % 2 == 0:
+                    xdotool("key", "Escape")
+                else:
+                    xdotool("mousemove", "--window", window, str(width - 15), "12", "click", "1")
+                attempts += 1
+                wait_until(lambda: process.poll() is not None, 1.0)
+        try:
+            status = process.wait(max(1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            stop("twapp did not end")
+        if status != 0:
+            raise Failure("exit status %d: %s" % (status, tail(text())))
+        return text()
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return done.stdout.decode("utf-8", "replace").strip()
+
+
+def wait_until(condition, seconds):
+    end = time.monotonic() + max(0, seconds)
+    while not condition():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def shell_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def tail(output, lines=8):
+    if isinstance(output, bytes):
+        output = output.decode("utf-8", "replace")
+    return " | ".join((output or "").strip().split("\n")[-lines:])
+
+
+def expect_in(output, *texts):
+    for text in texts:
+        if text not in output:
+            raise Failure("the output lacks %r: %s" % (text, tail(output)))
+
+
+def expect_image(path, kind):
+    """The file is there and starts as a bitmap ("BM") or a PNG file."""
+    magic = {"bmp": b"BM", "png": b"\x89PNG"}[kind]
+    try:
+        with open(path, "rb") as f:
+            head = f.read(4)
+    except OSError:
+        raise Failure("no image at %s" % path)
+    if not head.startswith(magic):
+        raise Failure("%s is not a %s file" % (path, kind))
+
+
+def winepath(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def shows(page, *lines):
+    """Lines a page shows as output: checked by the command whose entry names them."""
+    return [(page, normalise(line)) for line in lines]
+
+
+# ---------------------------------------------------------------- the table
+#
+# Each entry: the page, the command as the page writes it (normalised), and
+# either a function that runs it here (with the output lines of the pages it
+# checks) or the reason it cannot run here. Entries run in this order, so a
+# command that needs another's result comes after it.
+
+TOO_LONG = "takes longer than the test suite can afford"
+
+README = "README.md"
+INSTALLING = "docs/installing.md"
+MAIN_JOB = "docs/main-job.md"
+TWAPP = "docs/twapp.md"
+RELIABILITY = "docs/reliability.md"
+PERFORMANCE = "docs/performance.md"
+
+SESSION = shows(TWAPP,
+                "source: Vexelor TWAIN Platform / Vexelor VX-1280C",
+                "ICAP_PIXELTYPE: TWON_ONEVALUE TWTY_UINT16 [2]",
+                "source enabled with its user interface",
+                "the source announced a transfer (MSG_XFERREADY)",
+                "image 1280 x 960, 24 bits per pixel",
+                "image written to shot-1.png",
+                "the source announced a transfer (MSG_XFERREADY)",
+                "image 1280 x 960, 24 bits per pixel",
+                "image written to shot-2.png",
+                "the source asked to be closed (MSG_CLOSEDSREQ): 2 images taken")
+SYNOPSIS = shows(TWAPP,
+                 "twapp list [--manager M]",
+                 "twapp identity [--source NAME] [--caps] [--manager M]",
+                 "twapp caps [--source NAME] [--manager M]",
+                 "twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]",
+                 "[--source NAME] [--timeout-ms N] [--settle-ms N] [--manager M] [--callback]",
+                 "twapp --bench N [--source NAME]")
+NO_FOLDER = shows(TWAPP, r"twapp: --out C:\images\shot.png: the folder C:\images does not exist")
+NO_CREATE = shows(TWAPP, r"twapp: --out Z:/proc/shot.png: cannot create files in the folder Z:\proc (error 2)")
+NO_DISPLAY = shows(TWAPP, 'twapp: loading the Data Source Manager: creating the session window failed, error 1400: '
+                   'wine has no X display (DISPLAY is not set): run twapp on a desktop or under "xvfb-run -a"')
+PIECES = shows(MAIN_JOB, "xvfb-run -a wine build/win32/twapp/twapp.exe acquire --no-ui --mech memory --out capture.png")
+JOB_LINE = shows(MAIN_JOB, "main-job: image /work/main/output/capture.bmp, 1280 x 960 pixels (3686454 bytes)")
+
+
+def run_make_prefix(c):
+    # As the page runs it: without an X display, into the page's prefix.
+    out = c.sh("env -u DISPLAY sh scripts/wine-twain-prefix.sh --prefix %s --ds build/win32/twain/vexelor.ds "
+               "--camera-lib build/win32/simcam/VXCAMSDK.dll" % shell_quote(c.prefix),
+               cwd=c.tree, env=c.env(WINEARCH=None), timeout=180)
+    expect_in(out, "wine-twain-prefix: vexelor.ds installed as sane.ds in " + c.prefix)
+
+
+def run_prefix_acquire(c):
+    out = c.sh('WINEPREFIX=%s WINEDLLOVERRIDES="%s" xvfb-run -a wine build/win32/twapp/twapp.exe acquire '
+               '--no-ui --out capture.bmp' % (shell_quote(c.prefix), OVERRIDES), cwd=c.tree)
+    # Its display ends with it: the next program must not meet the wine processes left on it.
+    c.wait_for_server(c.prefix)
+    expect_in(out, "image written to capture.bmp")
+    expect_image(os.path.join(c.tree, "capture.bmp"), "bmp")
+
+
+def run_twapp(command, *texts, image=None):
+    def run(c):
+        out = c.sh(c.twapp_cmd(command), env=c.twapp_env())
+        expect_in(out, *texts)
+        if image:
+            expect_image(os.path.join(c.run_dir, image), image.rsplit(".", 1)[1])
+    return run
+
+
+def run_help(c):
+    out = c.sh(c.twapp_cmd("twapp --help"), env=c.twapp_env())
+    usage = [normalise(line.replace("usage:", "", 1)) for line in out.split("\n")]
+    for _, line in SYNOPSIS:
+        if line not in usage:
+            raise Failure("the usage lacks %r" % line)
+
+
+def run_refusal(command, shown):
+    def run(c):
+        out = c.sh(c.twapp_cmd(command), env=c.twapp_env(), expect=1)
+        if out.strip().split("\n")[0] != shown[0][1]:
+            raise Failure("printed %r, not %r" % (out.strip().split("\n")[0], shown[0][1]))
+    return run
+
+
+def run_without_display(c):
+    out = c.sh("env -u DISPLAY " + c.twapp_cmd("twapp list"), env=c.twapp_env(), expect=1)
+    c.wait_for_server(c.prefix)  # the server without a display must go before the next window
+    if out.strip().split("\n")[0] != NO_DISPLAY[0][1]:
+        raise Failure("printed %r" % out.strip().split("\n")[0])
+
+
+def run_file_mech(c):
+    # The comment before the command: the folder must exist.
+    os.makedirs(os.path.join(c.prefix, "drive_c", "images"), exist_ok=True)
+    c.interactive(r"twapp acquire --mech file --out 'C:\images\shot.png'", presses=1)
+    expect_image(os.path.join(c.prefix, "drive_c", "images", "shot.png"), "png")
+
+
+def run_count(c):
+    c.interactive("twapp acquire --count 5 --out shot.bmp", presses=5)
+    for n in range(1, 6):
+        expect_image(os.path.join(c.run_dir, "shot-%d.bmp" % n), "bmp")
+
+
+def run_session(c):
+    # The page's session: Capture pressed twice, then the window closed.
+    out = c.interactive("twapp acquire --count -1 --out shot.png", presses=2, close=True)
+    printed = [normalise(line) for line in out.split("\n") if line.strip()]
+    if printed != [line for _, line in SESSION]:
+        raise Failure("the session printed: %s" % " | ".join(printed))
+    expect_image(os.path.join(c.run_dir, "shot-2.png"), "png")
+
+
+def run_readme_ui(c):
+    if os.path.exists(os.path.join(c.run_dir, "capture.bmp")):
+        os.remove(os.path.join(c.run_dir, "capture.bmp"))
+    c.interactive('twapp acquire --source "Vexelor TWAIN Platform" --out capture.bmp', presses=1)
+    expect_image(os.path.join(c.run_dir, "capture.bmp"), "bmp")
+
+
+def make_setup_prefix(c):
+    # The prefix the twapp commands ran in, once they are done: the setup
+    # program's Start-menu entry must not reach the host's own menus.
+    if c.menus_off:
+        return
+    c.sh("wine reg add 'HKCU\\Software\\Wine\\DllOverrides' /v winemenubuilder.exe /d '' /f", env=setup_env(c))
+    c.menus_off = True
+
+
+def setup_env(c, **extra):
+    return c.env(WINEPREFIX=c.setup_prefix, **extra)
+
+
+def reg_value(c, key, value):
+    out = c.sh("wine reg query '%s' /v %s /reg:32" % (key, value), env=setup_env(c), expect=None)
+    found = re.search(r"%s\s+REG_SZ\s+(.*)" % value, out)
+    return found.group(1).strip() if found else None
+
+
+def run_setup_english(c):
+    make_setup_prefix(c)
+    c.sh("wine vexelor-twain-setup.exe /S /LANG=English", cwd=os.path.dirname(c.setup), env=setup_env(c))
+    if not os.path.isfile(os.path.join(c.setup_prefix, "drive_c", "windows", "twain_32", "Vexelor", "vexelor.ds")):
+        raise Failure("no vexelor.ds in twain_32\\Vexelor")
+
+
+def run_copy_sane(c):
+    c.sh('cp "$WINEPREFIX/drive_c/windows/twain_32/Vexelor/vexelor.ds" '
+         '"$WINEPREFIX/drive_c/windows/twain_32/sane.ds"', env=setup_env(c))
+
+
+def installed_folder(c):
+    return os.path.join(c.setup_prefix, "drive_c", "Program Files", "Vexelor")
+
+
+def run_installed_list(c):
+    out = c.sh('WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine twapp.exe list',
+               cwd=installed_folder(c), env=setup_env(c))
+    c.wait_for_server(c.setup_prefix)
+    expect_in(out, FAMILY)
+
+
+def run_twaindsm_list(c):
+    manager = os.path.join(c.build, "twaindsm", "win32", "TWAINDSM.dll")
+    if not os.path.isfile(manager):
+        return "no TWAINDSM.dll in the build (%s): the manager's sources are missing" % manager
+    out = c.sh('WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine twapp.exe list --manager twaindsm:%s'
+               % shell_quote(winepath(manager)), cwd=installed_folder(c), env=setup_env(c))
+    if out.count(FAMILY) != 1:
+        raise Failure("the source is not listed once: %s" % tail(out))
+
+
+def run_setup_chinese(c):
+    make_setup_prefix(c)
+    c.windows("vexelor-twain-setup.exe /S /LANG=Chinese", cwd=os.path.dirname(c.setup), env=setup_env(c))
+    if reg_value(c, r"HKLM\Software\Vexelor\Settings", "Language") != "Chinese":
+        raise Failure("Language is not Chinese")
+
+
+def run_uninstall(c):
+    c.windows(r'"C:\Program Files\Vexelor\uninstall.exe" /S', cwd=c.run_dir, env=setup_env(c))
+    c.wait_for_server(c.setup_prefix)  # the uninstaller's copy of itself ends
+    twain = os.path.join(c.setup_prefix, "drive_c", "windows", "twain_32")
+    for gone in (os.path.join(twain, "Vexelor", "vexelor.ds"), os.path.join(installed_folder(c), "twapp.exe")):
+        if os.path.exists(gone):
+            raise Failure("%s is still there" % gone)
+    if not os.path.isfile(os.path.join(twain, "sane.ds")):
+        raise Failure("the sane.ds copy the page says stays is gone")
+
+
+def run_setup_folder(c):
+    drive = os.path.join(c.work, "drive-d")
+    os.makedirs(drive, exist_ok=True)
+    link = os.path.join(c.setup_prefix, "dosdevices", "d:")
+    if not os.path.islink(link):
+        os.symlink(drive, link)
+    c.windows(r"vexelor-twain-setup.exe /S /LANG=TradChinese /D=D:\Cameras\Vexelor",
+         cwd=os.path.dirname(c.setup), env=setup_env(c))
+    if not os.path.isfile(os.path.join(drive, "Cameras", "Vexelor", "twapp.exe")):
+        raise Failure(r"nothing installed in D:\Cameras\Vexelor")
+    if reg_value(c, r"HKLM\Software\Vexelor\Settings", "Language") != "TradChinese":
+        raise Failure("Language is not TradChinese")
+
+
+def run_reg_add(key, value, data):
+    def run(c):
+        make_setup_prefix(c)
+        c.windows(REG_ADD[(key, value)], cwd=c.run_dir, env=setup_env(c))
+        if reg_value(c, key, value) != data:
+            raise Failure("%s %s is not %s" % (key, value, data))
+    return run
+
+
+REG_ADD = {
+    (r"HKLM\Software\Ardentis", "Company"): r"reg add HKLM\Software\Ardentis /v Company /d Vexelor /f /reg:32",
+    (r"HKLM\Software\Vexelor\Settings", "SdkPath"):
+        r'reg add HKLM\Software\Vexelor\Settings /v SdkPath /d "C:\Program Files\Vexelor\SDK" /f /reg:32',
+    (r"HKLM\Software\Vexelor\Settings", "Language"):
+        r"reg add HKLM\Software\Vexelor\Settings /v Language /d English /f /reg:32",
+}
+
+
+def main_job(c, arguments, cwd):
+    # BUILD_DIR: the page's own way of naming the build, here the one under test.
+    return c.sh("sh %s %s" % (shell_quote(os.path.join(ROOT, "scripts", "main-job.sh")), arguments),
+                cwd=cwd, env=c.env(BUILD_DIR=c.build), timeout=240)
+
+
+def expect_job_line(out, image):
+    line = JOB_LINE[0][1].replace("/work/main/output/capture.bmp", image)
+    last = out.strip().split("\n")[-1]
+    if last != line:
+        raise Failure("ended with %r, not %r" % (last, line))
+
+
+def run_main_job(c):
+    out = main_job(c, "", ROOT)
+    expect_job_line(out, os.path.join(ROOT, "output", "capture.bmp"))
+
+
+def run_file_capture(c):
+    out = c.sh("file output/capture.bmp", cwd=ROOT)
+    expect_in(out, "output/capture.bmp: PC bitmap, Windows 3.x format, 1280 x 960 x 24, image size 3686400")
+
+
+def run_main_job_png(c):
+    out = main_job(c, "shot.png", c.run_dir)
+    expect_image(os.path.join(c.run_dir, "shot.png"), "png")
+    expect_in(out, "main-job: image %s/shot.png, 1280 x 960 pixels" % c.run_dir)
+
+
+def run_main_job_preview(c):
+    out = main_job(c, "--preview", ROOT)
+    expect_job_line(out, os.path.join(ROOT, "output", "capture.bmp"))
+    expect_image(os.path.join(ROOT, "output", "capture-window.png"), "png")
+
+
+def run_main_job_preview_file(c):
+    out = main_job(c, "--preview preview.bmp", c.run_dir)
+    expect_job_line(out, os.path.join(c.run_dir, "preview.bmp"))
+
+
+def run_pieces(c):
+    # The page's two lines in one shell, from the checkout (here the scratch one).
+    c.sh('export WINEPREFIX=$PWD/build/win32/main-job-prefix WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d"\n'
+         "xvfb-run -a wine build/win32/twapp/twapp.exe acquire --no-ui --mech memory --out capture.png",
+         cwd=c.tree)
+    c.wait_for_server(os.path.join(c.build, "main-job-prefix"))
+    expect_image(os.path.join(c.tree, "capture.png"), "png")
+
+
+def run_soak(c):
+    # 50 cycles, the page's count for CI, rather than the full run's 1000;
+    # in the scratch prefix the source is installed in as the page requires.
+    out = c.sh('cd build/win32 && VX_SOAK_CYCLES=50 WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" '
+               "xvfb-run -a ./wine-run tests/reliability/reliability_soak_test.exe --gtest_filter=Soak.*",
+               cwd=c.tree, env=c.env(WINEPREFIX=c.prefix), timeout=240)
+    c.wait_for_server(c.prefix)
+    expect_in(out, "[  PASSED  ]")
+    if "[  SKIPPED ]" in out:
+        raise Failure("skipped: %s" % tail(out))
+
+
+def entry(page, command, run=None, skip=None, checks=()):
+    return {"page": page, "command": normalise(command), "run": run, "skip": skip, "checks": list(checks)}
+
+
+TABLE = [
+    entry(README, "sh scripts/test.sh",
+          skip="the test command itself, which runs this check"),
+    entry(PERFORMANCE, "sh scripts/bench.sh [RUNS]",
+          skip=TOO_LONG + " (several minutes; its short form runs as the twapp_bench_smoke test)"),
+    entry(INSTALLING, r'"C:\Program Files (x86)\Vexelor\uninstall.exe" /S',
+          skip="64-bit Windows only: the 32-bit wine prefix has no Program Files (x86)"),
+    entry(INSTALLING, 'cp "$WINEPREFIX/drive_c/windows/twain_64/Vexelor/vexelor.ds" '
+                      '"$WINEPREFIX/drive_c/windows/twain_64/sane.ds"',
+          skip="needs a 64-bit prefix with the 64-bit build's setup program; this check runs in the 32-bit build"),
+    entry(INSTALLING, "sh scripts/screenshots-selection.sh", skip=TOO_LONG + " (about 40 s each script, and "
+          "they rewrite the pictures kept in docs/screenshots)"),
+    entry(INSTALLING, "sh scripts/screenshots-preview.sh", skip=TOO_LONG + " (as above)"),
+    entry(INSTALLING, "sh scripts/screenshots-settings.sh", skip=TOO_LONG + " (as above)"),
+    entry(TWAPP, "twapp: acquiring (native transfer): DG_IMAGE / DAT_IMAGEINFO / MSG_GET to the source: "
+                 "TWRC_FAILURE, condition TWCC_NODS (3)", skip="an example of the form of a failure line"),
+    entry(TWAPP, "twapp: acquiring (memory transfer): image 2: DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET to the "
+                 "source: TWRC_FAILURE, condition TWCC_SEQERROR (11)", skip="an example of the form of a failure line"),
+    entry(TWAPP, "twapp: acquiring (native transfer): no further MSG_XFERREADY from the source within 60000 ms: "
+                 "1 of 3 images taken", skip="an example of the form of a failure line"),
+    entry(TWAPP, "twapp: reading CAP_SUPPORTEDCAPS: DG_CONTROL / DAT_CAPABILITY / MSG_GET to the source: "
+                 "TWRC_FAILURE, condition TWCC_BADCAP (6)", skip="an example of the form of a failure line"),
+    entry(TWAPP, 'twapp: loading the Data Source Manager: creating the session window failed, error 1400: wine '
+                 'found no usable display: the prefix\'s wine server may have been started by a program without '
+                 'a display, or may still be starting; wait for it with "wineserver -w" (same WINEPREFIX) and '
+                 'run twapp again',
+          skip="needs a wine server held open without a display: the manager_prefix_ready test shows it"),
+
+    # twapp in a prefix made as docs/twapp.md makes it
+    entry(TWAPP, "sh scripts/wine-twain-prefix.sh --prefix /tmp/pfx --ds build/win32/twain/vexelor.ds "
+                 "--camera-lib build/win32/simcam/VXCAMSDK.dll", run=run_make_prefix),
+    entry(TWAPP, 'WINEPREFIX=/tmp/pfx WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
+                 "build/win32/twapp/twapp.exe acquire --no-ui --out capture.bmp", run=run_prefix_acquire),
+    entry(TWAPP, "twapp --help", run=run_help, checks=SYNOPSIS),
+    entry(README, "twapp list", run=run_twapp("twapp list", FAMILY)),
+    entry(TWAPP, "twapp list", run=run_twapp("twapp list", FAMILY)),
+    entry(TWAPP, 'twapp identity --source "Vexelor TWAIN Platform" --caps',
+          run=run_twapp('twapp identity --source "Vexelor TWAIN Platform" --caps', FAMILY, "ICAP_XFERMECH")),
+    entry(TWAPP, "twapp acquire --no-ui --out capture.bmp",
+          run=run_twapp("twapp acquire --no-ui --out capture.bmp", "image written to capture.bmp",
+                        image="capture.bmp")),
+    entry(TWAPP, "twapp acquire --no-ui --mech memory --out capture.png",
+          run=run_twapp("twapp acquire --no-ui --mech memory --out capture.png", "image written to capture.png",
+                        image="capture.png")),
+    entry(README, 'twapp acquire --source "Vexelor TWAIN Platform" --no-ui --mech memory --out capture.bmp',
+          run=run_twapp('twapp acquire --source "Vexelor TWAIN Platform" --no-ui --mech memory --out capture.bmp',
+                        "image written to capture.bmp", image="capture.bmp")),
+    entry(TWAPP, NO_FOLDER[0][1], checks=NO_FOLDER,
+          run=run_refusal(r"twapp acquire --mech file --out 'C:\images\shot.png'", NO_FOLDER)),
+    entry(TWAPP, NO_CREATE[0][1], checks=NO_CREATE,
+          run=run_refusal("twapp acquire --no-ui --out Z:/proc/shot.png", NO_CREATE)),
+    entry(TWAPP, r"twapp acquire --mech file --out 'C:\images\shot.png'", run=run_file_mech),
+    entry(TWAPP, "twapp acquire --count 5 --out shot.bmp", run=run_count),
+    entry(TWAPP, "twapp acquire --count -1 --out shot.png", run=run_session, checks=SESSION),
+    entry(README, 'twapp acquire --source "Vexelor TWAIN Platform" --out capture.bmp', run=run_readme_ui),
+    entry(TWAPP, NO_DISPLAY[0][1], run=run_without_display, checks=NO_DISPLAY),
+    entry(RELIABILITY, 'cd build/win32 && VX_SOAK_CYCLES=1000 WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" '
+                       "xvfb-run -a ./wine-run tests/reliability/reliability_soak_test.exe --gtest_filter=Soak.*",
+          run=run_soak),
+
+    # docs/installing.md under wine, in a prefix of its own
+    entry(INSTALLING, "wine vexelor-twain-setup.exe /S /LANG=English", run=run_setup_english),
+    entry(INSTALLING, 'cp "$WINEPREFIX/drive_c/windows/twain_32/Vexelor/vexelor.ds" '
+                      '"$WINEPREFIX/drive_c/windows/twain_32/sane.ds"', run=run_copy_sane),
+    entry(INSTALLING, 'WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine twapp.exe list',
+          run=run_installed_list),
+    entry(INSTALLING, r'WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine twapp.exe list --manager '
+                      r"twaindsm:Z:\path\to\TWAINDSM.dll", run=run_twaindsm_list),
+    entry(INSTALLING, "vexelor-twain-setup.exe /S /LANG=Chinese", run=run_setup_chinese),
+    entry(INSTALLING, r'"C:\Program Files\Vexelor\uninstall.exe" /S', run=run_uninstall),
+    entry(README, "vexelor-twain-setup.exe /S /LANG=Chinese", run=run_setup_chinese),
+    entry(README, r'"C:\Program Files\Vexelor\uninstall.exe" /S', run=run_uninstall),
+    entry(INSTALLING, r"vexelor-twain-setup.exe /S /LANG=TradChinese /D=D:\Cameras\Vexelor", run=run_setup_folder),
+] + [
+    entry(INSTALLING, command, run=run_reg_add(key, value, data))
+    for (key, value), data, command in [
+        (k, d, REG_ADD[k]) for k, d in [((r"HKLM\Software\Ardentis", "Company"), "Vexelor"),
+                                        ((r"HKLM\Software\Vexelor\Settings", "SdkPath"),
+                                         r"C:\Program Files\Vexelor\SDK"),
+                                        ((r"HKLM\Software\Vexelor\Settings", "Language"), "English")]]
+] + [
+    # docs/main-job.md and the README's first command
+    entry(README, "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
+    entry(MAIN_JOB, "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
+    entry(MAIN_JOB, "file output/capture.bmp", run=run_file_capture),
+    entry(MAIN_JOB, "sh scripts/main-job.sh shot.png", run=run_main_job_png),
+    entry(MAIN_JOB, "sh scripts/main-job.sh --preview", run=run_main_job_preview),
+    entry(MAIN_JOB, "sh scripts/main-job.sh --preview FILE", run=run_main_job_preview_file),
+    entry(MAIN_JOB, 'export WINEPREFIX=$PWD/build/win32/main-job-prefix WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d"',
+          run=run_pieces, checks=PIECES),
+]
+
+
+def run_sh(command):
+    def run(c):
+        c.sh(command)
+    return run
+
+
+def page_key(path):
+    """Pages are named from the checkout's root; a page elsewhere by its full path."""
+    path = os.path.abspath(os.path.join(ROOT, path))
+    return os.path.relpath(path, ROOT) if path.startswith(ROOT + os.sep) else path
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work")
+    parser.add_argument("--pages", nargs="+")
+    parser.add_argument("--extra-table")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
+    build = os.path.abspath(args.build)
+    work = os.path.abspath(args.work or os.path.join(build, "docs-check"))
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+
+    table = list(TABLE)
+    if args.extra_table:
+        with open(args.extra_table, encoding="utf-8") as f:
+            for extra in json.load(f):
+                table.append(entry(page_key(extra["page"]), extra["command"],
+                                   run=run_sh(extra["command"]) if extra.get("run") == "sh" else None,
+                                   skip=extra.get("skip")))
+    if args.pages:
+        pages = [page_key(os.path.abspath(p)) for p in args.pages]
+    else:
+        pages = ["README.md"] + sorted(os.path.relpath(p, ROOT) for p in glob.glob(os.path.join(ROOT, "docs", "*.md")))
+
+    found = {}  # (page, command) -> first line number
+    for page in pages:
+        for number, command in commands(os.path.join(ROOT, page)):
+            found.setdefault((page, command), number)
+    known = {(e["page"], e["command"]) for e in table}
+    checked = {key for e in table for key in e["checks"]}
+
+    failed = passed = skipped = 0
+    for (page, command), number in sorted(found.items(), key=lambda item: (item[0][0], item[1])):
+        if (page, command) not in known and (page, command) not in checked:
+            print("FAIL %s:%d unclassified command: %s" % (page, number, command))
+            failed += 1
+    c = Check(build, work)
+    for e in table:
+        key = (e["page"], e["command"])
+        if key not in found:
+            continue  # an entry for a page not read this time, or a command since taken out
+        where = "%s:%d" % (e["page"], found[key])
+        if e["skip"] or not e["run"]:
+            print("SKIP %s %s\n     not run here: %s" % (where, e["command"], e["skip"] or "no way to run it"))
+            skipped += 1
+            continue
+        print("RUN  %s %s" % (where, e["command"]), flush=True)
+        started = time.monotonic()
+        try:
+            missing = e["run"](c)
+        except Failure as f:
+            print("     FAIL (%.1f s): %s" % (time.monotonic() - started, f), flush=True)
+            failed += 1
+            continue
+        if missing:
+            print("     SKIP: %s" % missing)
+            skipped += 1
+            continue
+        for page_line in e["checks"]:
+            if page_line in found:
+                print("     %s: %s" % ("and the next line" if page_line in PIECES else "checked its output",
+                                        page_line[1]))
+        print("     PASS (%.1f s)" % (time.monotonic() - started), flush=True)
+        passed += 1
+    print("docs check: %d passed, %d failed, %d not run here" % (passed, failed, skipped))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
