@@ -129,6 +129,7 @@ class Check:
         self.prefix = os.path.join(work, "pfx")          # twapp.md's /tmp/pfx
         self.setup_prefix = self.prefix
         self.menus_off = False
+        self.unmanaged = False
         self.run_dir = os.path.join(work, "run")
         os.makedirs(self.run_dir)
 
@@ -158,11 +159,12 @@ class Check:
         """A page's `twapp ...` as it runs here: the built twapp.exe under wine."""
         return "wine " + shell_quote(self.twapp) + command[len("twapp"):]
 
-    def windows(self, command, cwd, env):
-        """A page's Windows command line, as written, in wine's cmd (a batch file of its own)."""
+    def windows(self, command, cwd, env, then=""):
+        """A page's Windows command line, as written, in wine's cmd (a batch file of its own);
+        `then` runs after it in the same cmd, and the command's status is the batch's."""
         batch = os.path.join(self.work, "command.bat")
         with open(batch, "w", newline="\r\n") as f:
-            f.write("@echo off\n%s\n" % command)
+            f.write("@echo off\n%s\nset status=%%errorlevel%%\n%s\nexit /b %%status%%\n" % (command, then))
         return self.sh("wine cmd /c %s" % shell_quote(winepath(batch)), cwd=cwd, env=env)
 
     def wait_for_server(self, prefix):
@@ -172,6 +174,12 @@ class Check:
         """Runs a twapp acquisition with the preview window and acts as its user:
         presses Capture `presses` times, each once the last image is written,
         then closes the window with Escape when `close` is set."""
+        if not self.unmanaged:
+            # No window manager here: wine then draws the windows' frames
+            # itself, always, and the button's place follows from the frame.
+            self.sh("wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f", env=self.twapp_env())
+            self.wait_for_server(self.prefix)
+            self.unmanaged = True
         log_path = os.path.join(self.work, "interactive.log")
         with open(log_path, "wb") as log:
             process = subprocess.Popen(["sh", "-c", self.twapp_cmd(command)], cwd=self.run_dir,
@@ -488,8 +496,10 @@ def run_setup_folder(c):
 def run_reg_add(key, value, data):
     def run(c):
         make_setup_prefix(c)
-        c.windows(REG_ADD[(key, value)], cwd=c.run_dir, env=setup_env(c))
-        if reg_value(c, key, value) != data:
+        out = c.windows(REG_ADD[(key, value)], cwd=c.run_dir, env=setup_env(c),
+                        then="reg query %s /v %s /reg:32" % (key, value))
+        found = re.search(r"%s\s+REG_SZ\s+(.*)" % value, out)
+        if not found or found.group(1).strip() != data:
             raise Failure("%s %s is not %s" % (key, value, data))
     return run
 
@@ -564,8 +574,10 @@ def run_soak(c):
         raise Failure("skipped: %s" % tail(out))
 
 
-def entry(page, command, run=None, skip=None, checks=()):
-    return {"page": page, "command": normalise(command), "run": run, "skip": skip, "checks": list(checks)}
+def entry(pages, command, run=None, skip=None, checks=()):
+    """`pages`: one page, or the pages that write the same command (it runs once for all)."""
+    pages = [pages] if isinstance(pages, str) else list(pages)
+    return {"pages": pages, "command": normalise(command), "run": run, "skip": skip, "checks": list(checks)}
 
 
 TABLE = [
@@ -602,8 +614,7 @@ TABLE = [
     entry(TWAPP, 'WINEPREFIX=/tmp/pfx WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
                  "build/win32/twapp/twapp.exe acquire --no-ui --out capture.bmp", run=run_prefix_acquire),
     entry(TWAPP, "twapp --help", run=run_help, checks=SYNOPSIS),
-    entry(README, "twapp list", run=run_twapp("twapp list", FAMILY)),
-    entry(TWAPP, "twapp list", run=run_twapp("twapp list", FAMILY)),
+    entry((README, TWAPP), "twapp list", run=run_twapp("twapp list", FAMILY)),
     entry(TWAPP, 'twapp identity --source "Vexelor TWAIN Platform" --caps',
           run=run_twapp('twapp identity --source "Vexelor TWAIN Platform" --caps', FAMILY, "ICAP_XFERMECH")),
     entry(TWAPP, "twapp acquire --no-ui --out capture.bmp",
@@ -636,10 +647,8 @@ TABLE = [
           run=run_installed_list),
     entry(INSTALLING, r'WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine twapp.exe list --manager '
                       r"twaindsm:Z:\path\to\TWAINDSM.dll", run=run_twaindsm_list),
-    entry(INSTALLING, "vexelor-twain-setup.exe /S /LANG=Chinese", run=run_setup_chinese),
-    entry(INSTALLING, r'"C:\Program Files\Vexelor\uninstall.exe" /S', run=run_uninstall),
-    entry(README, "vexelor-twain-setup.exe /S /LANG=Chinese", run=run_setup_chinese),
-    entry(README, r'"C:\Program Files\Vexelor\uninstall.exe" /S', run=run_uninstall),
+    entry((README, INSTALLING), "vexelor-twain-setup.exe /S /LANG=Chinese", run=run_setup_chinese),
+    entry((README, INSTALLING), r'"C:\Program Files\Vexelor\uninstall.exe" /S', run=run_uninstall),
     entry(INSTALLING, r"vexelor-twain-setup.exe /S /LANG=TradChinese /D=D:\Cameras\Vexelor", run=run_setup_folder),
 ] + [
     entry(INSTALLING, command, run=run_reg_add(key, value, data))
@@ -650,8 +659,7 @@ TABLE = [
                                         ((r"HKLM\Software\Vexelor\Settings", "Language"), "English")]]
 ] + [
     # docs/main-job.md and the README's first command
-    entry(README, "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
-    entry(MAIN_JOB, "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
+    entry((README, MAIN_JOB), "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
     entry(MAIN_JOB, "file output/capture.bmp", run=run_file_capture),
     entry(MAIN_JOB, "sh scripts/main-job.sh shot.png", run=run_main_job_png),
     entry(MAIN_JOB, "sh scripts/main-job.sh --preview", run=run_main_job_preview),
@@ -703,7 +711,7 @@ def main():
     for page in pages:
         for number, command in commands(os.path.join(ROOT, page)):
             found.setdefault((page, command), number)
-    known = {(e["page"], e["command"]) for e in table}
+    known = {(page, e["command"]) for e in table for page in e["pages"]}
     checked = {key for e in table for key in e["checks"]}
 
     failed = passed = skipped = 0
@@ -713,13 +721,14 @@ def main():
             failed += 1
     c = Check(build, work)
     for e in table:
-        key = (e["page"], e["command"])
-        if key not in found:
+        places = ["%s:%d" % (page, found[(page, e["command"])]) for page in e["pages"]
+                  if (page, e["command"]) in found]
+        if not places:
             continue  # an entry for a page not read this time, or a command since taken out
-        where = "%s:%d" % (e["page"], found[key])
+        where = ", ".join(places)
         if e["skip"] or not e["run"]:
             print("SKIP %s %s\n     not run here: %s" % (where, e["command"], e["skip"] or "no way to run it"))
-            skipped += 1
+            skipped += len(places)
             continue
         print("RUN  %s %s" % (where, e["command"]), flush=True)
         started = time.monotonic()
@@ -727,18 +736,18 @@ def main():
             missing = e["run"](c)
         except Failure as f:
             print("     FAIL (%.1f s): %s" % (time.monotonic() - started, f), flush=True)
-            failed += 1
+            failed += len(places)
             continue
         if missing:
             print("     SKIP: %s" % missing)
-            skipped += 1
+            skipped += len(places)
             continue
         for page_line in e["checks"]:
             if page_line in found:
                 print("     %s: %s" % ("and the next line" if page_line in PIECES else "checked its output",
                                         page_line[1]))
         print("     PASS (%.1f s)" % (time.monotonic() - started), flush=True)
-        passed += 1
+        passed += len(places)
     print("docs check: %d passed, %d failed, %d not run here" % (passed, failed, skipped))
     return 1 if failed else 0
 
