@@ -17,7 +17,7 @@ usage: docs-check.py --build BUILD_DIR [--work DIR] [--pages PAGE...] [--extra-t
   --extra-table  JSON list of more entries: {"page", "command", "run": "sh"}
                  runs the command with sh in the scratch folder,
                  {"page", "command", "skip": REASON} lists it as not runnable
-Without an X display the check runs itself under xvfb-run -a.
+The check runs itself on a virtual display of its own (xvfb-run -a).
 """
 import argparse
 import glob
@@ -127,6 +127,8 @@ class Check:
         os.symlink(build, os.path.join(self.tree, "build", "win32"))
         os.symlink(os.path.join(ROOT, "scripts"), os.path.join(self.tree, "scripts"))
         self.prefix = os.path.join(work, "pfx")          # twapp.md's /tmp/pfx
+        # The installing page's commands run in the same prefix once the
+        # twapp ones are done: a prefix fewer to make.
         self.setup_prefix = self.prefix
         self.menus_off = False
         self.unmanaged = False
@@ -135,18 +137,24 @@ class Check:
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items()
-               if k not in ("WINEPREFIX", "WINEDLLOVERRIDES", "WINEARCH", "BUILD_DIR", "GTEST_FILTER")}
+               if k not in ("WINEPREFIX", "WINEDLLOVERRIDES", "WINEARCH", "BUILD_DIR", "GTEST_FILTER",
+                             "DOCS_CHECK_DISPLAY")}
         env["WINEDEBUG"] = "-all"
         env.update(extra)
         return {k: v for k, v in env.items() if v is not None}
 
     def sh(self, script, cwd=None, env=None, timeout=120, expect=0):
         """Runs a shell script; fails unless it ends with the expected status."""
+        # A group of its own, so that the wine programs it started end with it on a timeout.
+        process = subprocess.Popen(["sh", "-c", script], cwd=cwd or self.run_dir, env=env or self.env(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         try:
-            done = subprocess.run(["sh", "-c", script], cwd=cwd or self.run_dir, env=env or self.env(),
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-        except subprocess.TimeoutExpired as e:
-            raise Failure("did not end within %d s: %s" % (timeout, tail(e.output)))
+            output, _ = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            end_group(process)
+            output, _ = process.communicate()
+            raise Failure("did not end within %d s: %s" % (timeout, tail(output)))
+        done = subprocess.CompletedProcess(script, process.returncode, output)
         out = done.stdout.decode("utf-8", "replace").replace("\r", "")
         if expect is not None and done.returncode != expect:
             raise Failure("exit status %d, not %d: %s" % (done.returncode, expect, tail(out)))
@@ -183,7 +191,8 @@ class Check:
         log_path = os.path.join(self.work, "interactive.log")
         with open(log_path, "wb") as log:
             process = subprocess.Popen(["sh", "-c", self.twapp_cmd(command)], cwd=self.run_dir,
-                                       env=self.twapp_env(), stdout=log, stderr=subprocess.STDOUT)
+                                       env=self.twapp_env(), stdout=log, stderr=subprocess.STDOUT,
+                                       start_new_session=True)
         deadline = time.monotonic() + timeout
 
         def text():
@@ -191,7 +200,7 @@ class Check:
                 return f.read().decode("utf-8", "replace").replace("\r", "")
 
         def stop(why):
-            process.kill()
+            end_group(process)
             process.wait()
             raise Failure("%s: %s" % (why, tail(text())))
 
@@ -236,6 +245,13 @@ class Check:
         if status != 0:
             raise Failure("exit status %d: %s" % (status, tail(text())))
         return text()
+
+
+def end_group(process):
+    try:
+        os.killpg(process.pid, 9)
+    except ProcessLookupError:
+        pass
 
 
 def xdotool(*args):
@@ -688,7 +704,10 @@ def main():
     parser.add_argument("--pages", nargs="+")
     parser.add_argument("--extra-table")
     args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
+    if os.environ.get("DOCS_CHECK_DISPLAY") != "1":
+        # A display of its own: the preview windows it presses Capture in are
+        # found by their titles, which other programs' windows share.
+        os.environ["DOCS_CHECK_DISPLAY"] = "1"
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
     build = os.path.abspath(args.build)
     work = os.path.abspath(args.work or os.path.join(build, "docs-check"))
