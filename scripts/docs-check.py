@@ -194,7 +194,7 @@ class Check:
                                        env=self.twapp_env(), stdout=log, stderr=subprocess.STDOUT,
                                        start_new_session=True)
         deadline = time.monotonic() + timeout
-        ANNOUNCED = "the source announced a transfer (MSG_XFERREADY)"
+        announced = "the source announced a transfer (MSG_XFERREADY)"
 
         def text():
             with open(log_path, "rb") as f:
@@ -219,11 +219,11 @@ class Check:
         y = int(23 + (6 + 20 / 2) * (height - 27) / 255)
         for press in range(1, presses + 1):
             # The button is enabled once the camera plays: pressed again until it announces.
-            while text().count(ANNOUNCED) < press:
+            while text().count(announced) < press:
                 if time.monotonic() > deadline or process.poll() is not None:
                     stop("pressing Capture (%d) brought no transfer" % press)
                 xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
-                wait_until(lambda: text().count(ANNOUNCED) >= press, 1.0)
+                wait_until(lambda: text().count(announced) >= press, 1.0)
             if not wait_until(lambda: text().count("image written to") >= press, deadline - time.monotonic()):
                 stop("image %d was not written" % press)
         if close:
