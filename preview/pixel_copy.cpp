@@ -323,9 +323,11 @@ void CopyFrameRowsWith(PixelStores stores, const uint8_t* frame, int width, int 
     for (int row = 0; row < height; ++row) memcpy(dst + row * dstStride, frame + row * rowBytes, rowBytes);
 }
 
+// The bitmap is always a block made for the transfer: the system hands its
+// pages out zeroed, and so in the cache, where plain stores beat streaming
+// ones at every size.
 void CopyFrameRows(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
-    CopyFrameRowsWith(StoresForDestination(dstStride * static_cast<size_t>(height)), frame, width, height, dst,
-                      dstStride);
+    CopyFrameRowsWith(PixelStores::Cached, frame, width, height, dst, dstStride);
 }
 
 bool ProcessorHas(ReorderForm form) {

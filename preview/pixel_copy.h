@@ -9,11 +9,12 @@
 // with streaming stores, which pay only once the destination would not stay
 // in the largest cache anyway.
 enum class PixelStores { Cached, Streaming };
-// The stores the copies below use for a destination of `bytes`.
+// The stores the reordering below uses for a destination of `bytes`.
 PixelStores StoresForDestination(size_t bytes);
 
 // Rows in the frame's own order into a destination whose rows are `dstStride`
-// bytes apart (a bottom-up bitmap); padding bytes are left as they are.
+// bytes apart (a bottom-up bitmap, always a new block: plain stores); padding
+// bytes are left as they are.
 void CopyFrameRows(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride);
 void CopyFrameRowsWith(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
                        size_t dstStride);

@@ -58,8 +58,11 @@ void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& de
                                                          static_cast<size_t>(height)}));
     const int rowsPerBand = (height + bands - 1) / bands;
     // The stores are chosen for the whole destination: it is the whole that
-    // does or does not stay in the cache.
-    BandCopy copy{frame, width, height, &dest, StoresForDestination(destBytes), rowsPerBand};
+    // does or does not stay in the cache. A bitmap's block is always new (as
+    // CopyFrameRows has it).
+    const PixelStores stores =
+        dest.order == FrameOrder::BottomUpBgr ? PixelStores::Cached : StoresForDestination(destBytes);
+    BandCopy copy{frame, width, height, &dest, stores, rowsPerBand};
     const int parts = (height + rowsPerBand - 1) / rowsPerBand;
     if (workers == nullptr || parts == 1) {
         for (int band = 0; band < parts; ++band) CopyBand(&copy, band);
