@@ -89,8 +89,34 @@ def normalise(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
+# A command written inline, in a sentence or a table cell: a code span that
+# starts the way this project's commands do. Other spans name files, values
+# and texts.
+INLINE_COMMAND = re.compile(r"`((?:sh |cmake |ctest |xvfb-run |python3 |\./|wine |set |twapp |"
+                            r"[A-Z][A-Z0-9_]*=[^`\s]+ )[^`]*)`")
+
+
+def inline_commands(path, code_lines):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    # A span may run on over the line's end, as prose wraps.
+    joined, starts = "", []
+    for number, line in enumerate(lines, 1):
+        if number in code_lines:
+            line = ""
+        starts.append((len(joined), number))
+        joined += line + "\n"
+    for match in INLINE_COMMAND.finditer(joined):
+        number = max(n for offset, n in starts if offset <= match.start())
+        yield number, normalise(match.group(1))
+
+
 def commands(path):
     """Yields (line number, command) for each command or output line of a page."""
+    code_lines = set()
+    for start, block in code_blocks(path):
+        code_lines.update(range(start - 1, start + len(block) + 1))
+    yield from inline_commands(path, code_lines)
     for start, block in code_blocks(path):
         pending, pending_line = "", 0
         for offset, line in enumerate(block):
@@ -321,6 +347,10 @@ MAIN_JOB = "docs/main-job.md"
 TWAPP = "docs/twapp.md"
 RELIABILITY = "docs/reliability.md"
 PERFORMANCE = "docs/performance.md"
+BUILDING = "docs/building.md"
+TROUBLESHOOTING = "docs/troubleshooting.md"
+THE_TEST_COMMAND = "the test command (sh scripts/test.sh) configures, builds and tests every build this way"
+A_STEP = "a step of a command the check runs whole"
 
 SESSION = shows(TWAPP,
                 "source: Vexelor TWAIN Platform / Vexelor VX-1280C",
@@ -598,7 +628,7 @@ def entry(pages, command, run=None, skip=None, checks=()):
 
 
 TABLE = [
-    entry(README, "sh scripts/test.sh",
+    entry((README, BUILDING, RELIABILITY), "sh scripts/test.sh",
           skip="the test command itself, which runs this check"),
     entry(PERFORMANCE, "sh scripts/bench.sh [RUNS]",
           skip=TOO_LONG + " (several minutes; its short form runs as the twapp_bench_smoke test)"),
@@ -631,7 +661,7 @@ TABLE = [
     entry(TWAPP, 'WINEPREFIX=/tmp/pfx WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
                  "build/win32/twapp/twapp.exe acquire --no-ui --out capture.bmp", run=run_prefix_acquire),
     entry(TWAPP, "twapp --help", run=run_help, checks=SYNOPSIS),
-    entry((README, TWAPP), "twapp list", run=run_twapp("twapp list", FAMILY)),
+    entry((README, TWAPP, TROUBLESHOOTING, MAIN_JOB, PERFORMANCE), "twapp list", run=run_twapp("twapp list", FAMILY)),
     entry(TWAPP, 'twapp identity --source "Vexelor TWAIN Platform" --caps',
           run=run_twapp('twapp identity --source "Vexelor TWAIN Platform" --caps', FAMILY, "ICAP_XFERMECH")),
     entry(TWAPP, "twapp acquire --no-ui --out capture.bmp",
@@ -676,7 +706,7 @@ TABLE = [
                                         ((r"HKLM\Software\Vexelor\Settings", "Language"), "English")]]
 ] + [
     # docs/main-job.md and the README's first command
-    entry((README, MAIN_JOB), "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
+    entry((README, MAIN_JOB, PERFORMANCE), "sh scripts/main-job.sh", run=run_main_job, checks=JOB_LINE),
     entry(MAIN_JOB, "file output/capture.bmp", run=run_file_capture),
     entry(MAIN_JOB, "sh scripts/main-job.sh shot.png", run=run_main_job_png),
     entry(MAIN_JOB, "sh scripts/main-job.sh --preview", run=run_main_job_preview),
@@ -684,6 +714,58 @@ TABLE = [
     entry(MAIN_JOB, 'export WINEPREFIX=$PWD/build/win32/main-job-prefix WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d"',
           run=run_pieces, checks=PIECES),
 ]
+
+
+def run_include_check(c):
+    # It reads the sources only: it runs in the checkout itself.
+    out = c.sh("cmake -DSOURCE_DIR=. -P cmake/check_includes.cmake", cwd=ROOT)
+    expect_in(out, "all downward")
+
+
+INLINE_ENTRIES = [
+    entry(README, "cmake -DSOURCE_DIR=. -P cmake/check_includes.cmake", run=run_include_check),
+    entry(BUILDING, "cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "
+                    "-DCMAKE_BUILD_TYPE=Release", skip=THE_TEST_COMMAND),
+    entry(BUILDING, "cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake "
+                    "-DCMAKE_BUILD_TYPE=Release -DVX_WIN32_BUILD_DIR=$PWD/build/win32", skip=THE_TEST_COMMAND),
+    entry(BUILDING, "cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug", skip=THE_TEST_COMMAND),
+    entry(BUILDING, "cmake --build build/<dir>", skip=THE_TEST_COMMAND),
+    entry(BUILDING, "xvfb-run -a ctest --test-dir build/<dir> --output-on-failure", skip=THE_TEST_COMMAND),
+    entry(BUILDING, "cmake --build build/win32", skip="the build this check runs in"),
+    entry(BUILDING, "python3 scripts/docs-check.py --build build/win32", skip="this check itself"),
+    entry((INSTALLING, TWAPP), "xvfb-run -a", skip="the start the page gives its commands, not a command"),
+    entry(INSTALLING, "LC_ALL=zh_CN.UTF-8 wine twapp.exe acquire ...",
+          skip="the page leaves the acquisition's arguments out (the screenshot scripts run it whole)"),
+    entry((MAIN_JOB, PERFORMANCE), "twapp identity", skip=A_STEP + " (sh scripts/main-job.sh)"),
+    entry(MAIN_JOB, "twapp acquire --no-ui --mech native", skip=A_STEP + " (sh scripts/main-job.sh)"),
+    entry(MAIN_JOB, "twapp acquire --mech native", skip=A_STEP + " (sh scripts/main-job.sh --preview)"),
+    entry(PERFORMANCE, "sh scripts/bench.sh 9", skip=TOO_LONG),
+    entry(PERFORMANCE, "twapp --bench N", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
+    entry(PERFORMANCE, "twapp --bench 9", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
+    entry(PERFORMANCE, "twapp --bench 7", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
+    entry(RELIABILITY, "./ds_entry_fuzzer -runs=2500000 -jobs=4 -workers=4 -timeout=10 ds_entry_fuzzer_corpus "
+                       "../../../../tests/fuzz/corpus/ds_entry", skip=TOO_LONG + " (CI runs the fuzzer for 60 s)"),
+    entry(RELIABILITY, "./ds_entry_fuzzer -runs=1250000 -jobs=8 -workers=8 -timeout=10 ds_entry_fuzzer_corpus",
+          skip=TOO_LONG),
+    entry(RELIABILITY, "./ds_entry_fuzzer -runs=1000000 -jobs=10 -workers=10 -timeout=10 ds_entry_fuzzer_corpus",
+          skip=TOO_LONG),
+    entry(RELIABILITY, "./ds_entry_fuzzer -runs=1250000 -jobs=8 -workers=8 -timeout=10 ds_entry_fuzzer_corpus "
+                       "../../../../tests/fuzz/corpus/ds_entry", skip=TOO_LONG),
+    entry(RELIABILITY, "./caps_fuzzer -runs=2500000 -jobs=4 -workers=4 -timeout=10 caps_fuzzer_corpus "
+                       "../../../../tests/fuzz/corpus/caps", skip=TOO_LONG + " (CI runs the fuzzer for 60 s)"),
+    entry(RELIABILITY, "DS_ENTRY_TRACE=1 ./ds_entry_fuzzer <input>",
+          skip="<input> stands for an input the fuzzer found; no input has failed"),
+    entry(TROUBLESHOOTING, r"set VX_TWAIN_LOG=C:\temp\vexelor.log",
+          skip="a Windows command prompt's, for the application started after it"),
+    entry(TROUBLESHOOTING, r"VX_TWAIN_LOG='C:\temp\vexelor.log' wine app.exe",
+          skip="app.exe stands for the user's application; the diag_log_test of the manager tests switches the "
+               "log on this way and reads its lines"),
+    entry(TROUBLESHOOTING, r"twapp acquire --out C:\temp\shot.bmp",
+          skip="a Windows prompt's form (unquoted backslashes) of docs/twapp.md's acquisitions, which run"),
+]
+
+
+TABLE += INLINE_ENTRIES
 
 
 def run_sh(command):

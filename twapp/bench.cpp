@@ -260,12 +260,13 @@ void BenchKernels(int runs, Checks& checks) {
         const size_t bytes = 3 * static_cast<size_t>(size.width) * size.height;
         const size_t bitmapBytes = DibStride(size.width) * size.height;
         const std::vector<uint8_t> frame = TouchedBlock(bytes, 7);
-        std::vector<uint8_t> copyTarget = TouchedBlock(bytes, 1);
+        // Each kernel and its memcpy write the same touched destination: two
+        // blocks of the same size can sit on memory of different speeds.
         std::vector<uint8_t> bitmap = TouchedBlock(bitmapBytes, 2);
         std::vector<uint8_t> memory = TouchedBlock(bytes, 3);
         const std::string name = SizeName(size.width, size.height);
         for (const bool fresh : {false, true}) {
-            const Paired native = MeasurePaired(runs, bytes, bitmapBytes, fresh, frame.data(), copyTarget.data(),
+            const Paired native = MeasurePaired(runs, bytes, bitmapBytes, fresh, frame.data(), bitmap.data(),
                                                 bitmap.data(), [&](uint8_t* to) {
                 CopyFrameRows(frame.data(), size.width, size.height, to, DibStride(size.width));
             });
@@ -277,7 +278,7 @@ void BenchKernels(int runs, Checks& checks) {
                        native.kernelMs, native.ratio);
                 continue;
             }
-            const Paired reorder = MeasurePaired(runs, bytes, bytes, fresh, frame.data(), copyTarget.data(),
+            const Paired reorder = MeasurePaired(runs, bytes, bytes, fresh, frame.data(), memory.data(),
                                                  memory.data(), [&](uint8_t* to) {
                 CopyFrameTopDownRgb(frame.data(), size.width, size.height, to, 3 * size_t(size.width));
             });
@@ -286,12 +287,12 @@ void BenchKernels(int runs, Checks& checks) {
             Paired ssse3{0, 0, 0}, scalar{0, 0, 0};
             if (!fresh) {
                 const PixelStores stores = StoresForDestination(bytes);
-                ssse3 = MeasurePaired(runs, bytes, bytes, false, frame.data(), copyTarget.data(), memory.data(),
+                ssse3 = MeasurePaired(runs, bytes, bytes, false, frame.data(), memory.data(), memory.data(),
                                       [&](uint8_t* to) {
                     CopyFrameTopDownRgbAs(ReorderForm::Ssse3, stores, frame.data(), size.width, size.height, to,
                                           3 * size_t(size.width));
                 });
-                scalar = MeasurePaired(runs, bytes, bytes, false, frame.data(), copyTarget.data(), memory.data(),
+                scalar = MeasurePaired(runs, bytes, bytes, false, frame.data(), memory.data(), memory.data(),
                                        [&](uint8_t* to) {
                     CopyFrameTopDownRgbScalar(frame.data(), size.width, size.height, to, 3 * size_t(size.width));
                 });
@@ -325,6 +326,8 @@ void BenchSpread(int runs) {
         bool first = true;
         for (const int threads : kSpreadThreads) {
             CopyWorkers workers(threads);
+            // The workers start when the camera opens, well before a transfer.
+            Sleep(100);
             std::vector<double> base, spread;
             for (int run = 0; run < runs; ++run) {
                 const auto baseline = [&] {
