@@ -42,6 +42,7 @@ void CPreviewWin::RunCapture() {
     // back as the work buffer once the newest is published.
     FrameHead previous = {};
     bool previousPublished = false;
+    m_FrameExchange.WarmUpWorkers();
     while (m_bStopThread.load() == 0) {
         if (m_FrameExchange.CapturePaused()) {
             Sleep(kPauseSleepMs);

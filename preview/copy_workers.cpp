@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -184,6 +185,34 @@ void CopyWorkers::Run(int parts, void (*part)(void* context, int index), void* c
     std::unique_lock<std::mutex> lock(shared.mutex);
     shared.job = nullptr;
     shared.idle.wait(lock, [&] { return shared.busy == 0; });
+}
+
+namespace {
+
+// Long enough for the workers still starting when the camera opens.
+constexpr auto kLongestWarmUp = std::chrono::milliseconds(5);
+
+struct WarmUpMeeting {
+    int threads;
+    std::chrono::steady_clock::time_point deadline;
+    std::atomic<int> arrived{0};
+};
+
+// Each thread holds its part until all have one, so that no thread takes the
+// part of one still asleep.
+void MeetTheOthers(void* context, int) {
+    auto& meeting = *static_cast<WarmUpMeeting*>(context);
+    meeting.arrived.fetch_add(1);
+    while (meeting.arrived.load() < meeting.threads && std::chrono::steady_clock::now() < meeting.deadline)
+        std::this_thread::yield();
+}
+
+}  // namespace
+
+void CopyWorkers::WarmUp() {
+    if (threads_ == 1) return;
+    WarmUpMeeting meeting{threads_, std::chrono::steady_clock::now() + kLongestWarmUp};
+    Run(threads_, MeetTheOthers, &meeting);
 }
 
 int CopyThreadsForThisMachine() {

@@ -25,6 +25,11 @@ public:
     // never waits for a worker to wake, only for parts under way.
     void Run(int parts, void (*part)(void* context, int index), void* context);
 
+    // Wakes each worker once, with the calling thread waiting for them (a few
+    // milliseconds at most): a worker's first wake costs far more than later
+    // ones, and is better spent before the first transfer than inside it.
+    void WarmUp();
+
     struct Shared;
 
 private:

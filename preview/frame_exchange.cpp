@@ -41,7 +41,7 @@ bool FrameExchange::Allocate(int32_t maxFrameWidth, int32_t maxFrameHeight) {
     if (frameBuffer_ == nullptr) return false;
     workBuffer_ = AllocateFrameBytes(bytes);
     // Made now, so that their threads are up by the first transfer.
-    if (pixels * 3 >= kLeastSpreadBytes) Workers();
+    if (pixels * 3 >= kLeastSpreadBytes) poolToWarm_.store(Workers());
     return true;
 }
 

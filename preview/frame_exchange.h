@@ -92,6 +92,11 @@ public:
     // Made when the buffers are first allocated for large frames (or at the
     // first large copy), ended with the exchange.
     CopyWorkers* Workers();
+    // Wakes the workers made by the last Allocate once, on the thread that
+    // calls it first (the capture thread, before the camera's first frame).
+    void WarmUpWorkers() {
+        if (CopyWorkers* pool = poolToWarm_.exchange(nullptr)) pool->WarmUp();
+    }
 
 private:
     void SignalFrameHandled();
@@ -110,6 +115,9 @@ private:
     std::mutex handledMutex_;
     std::condition_variable handled_;
     std::unique_ptr<CopyWorkers> workers_;
+    // Set by Allocate, read by the capture thread: a transfer may make
+    // workers_ itself meanwhile.
+    std::atomic<CopyWorkers*> poolToWarm_{nullptr};
 };
 
 class FrameExchange::CopyInto final : public FrameReader {

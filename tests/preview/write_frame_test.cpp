@@ -17,6 +17,8 @@ TEST(CopyWorkers, RunsEveryPartOnceWhateverTheThreads) {
         CopyWorkers workers(threads);
         EXPECT_GE(workers.Threads(), 1);
         EXPECT_LE(workers.Threads(), threads);
+        // Whether or not every worker is up yet, the warm-up ends and leaves the pool as it was.
+        workers.WarmUp();
         for (const int parts : {1, 2, 7, 64}) {
             // Back to back, so that a worker waking late for one run meets the next.
             for (int round = 0; round < 20; ++round) {
