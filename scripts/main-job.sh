@@ -105,6 +105,19 @@ twapp="$1" family="$2" out="$3" preview="$4" window_shot="$5" log="$6"
 # needed: the server ends them and itself at once, saving the registry first
 # (a plain SIGTERM would leave the processes behind without their server).
 end_wine() { wineserver -k 2>/dev/null || true; }
+# Drive Z: of a prefix is the root of the file system, as wineboot makes it: a
+# path of plain characters is written for it here, without another wine
+# process to ask; anything else is left to winepath.
+windows_path() {
+  case "$1" in
+    *[!A-Za-z0-9._/+,=@~-]*) winepath -w "$1" ;;
+    *) if [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ]; then
+         printf 'Z:%s\n' "$1" | tr / '\\'
+       else
+         winepath -w "$1"
+       fi ;;
+  esac
+}
 echo "== sources wine's manager lists"
 listing="$(wine "$twapp" list)" || { echo "main-job: listing the sources failed" >&2; exit 1; }
 printf '%s\n' "$listing"
@@ -117,14 +130,14 @@ wine "$twapp" identity --source "$family" || { echo "main-job: opening the sourc
 if [ "$preview" = 0 ]; then
   echo "== acquiring (no user interface, native transfer)"
   wine "$twapp" acquire --source "$family" --no-ui --mech native --timeout-ms 30000 \
-    --out "$(winepath -w "$out")" || { echo "main-job: the acquisition failed" >&2; exit 1; }
+    --out "$(windows_path "$out")" || { echo "main-job: the acquisition failed" >&2; exit 1; }
   end_wine
   exit 0
 fi
 
 echo "== acquiring through the preview window \"$camera\" (native transfer)"
 wine "$twapp" acquire --source "$family" --mech native --timeout-ms 60000 \
-  --out "$(winepath -w "$out")" >"$log" 2>&1 &
+  --out "$(windows_path "$out")" >"$log" 2>&1 &
 pid=$!
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; cat "$log" >&2; }
 window=""
