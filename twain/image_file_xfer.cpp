@@ -14,6 +14,7 @@
 #include "image_request.h"
 #include "preview/dib.h"
 #include "preview/fill_frame.h"
+#include "preview/pixel_copy.h"
 #include "preview/preview_access.h"
 
 namespace {
@@ -65,7 +66,7 @@ public:
         for (size_t row = 0; row < static_cast<size_t>(height); row += rowsPerChunk_) {
             const size_t rows =
                 static_cast<size_t>(height) - row < rowsPerChunk_ ? static_cast<size_t>(height) - row : rowsPerChunk_;
-            for (size_t i = 0; i < rows; ++i) memcpy(chunk_ + i * stride_, frame + (row + i) * rowBytes, rowBytes);
+            CopyFrameRows(frame + row * rowBytes, width, static_cast<int>(rows), chunk_, stride_);
             if (!WriteAll(file_, chunk_, rows * stride_)) return false;
         }
         return true;
