@@ -83,13 +83,17 @@ bool FrameExchange::ReadLatest(FrameReader& reader) {
 }
 
 bool FrameExchange::CopyLatest(const FrameDest& dest) {
-    CopyInto copy(dest, dest.capacity >= kLeastSpreadBytes ? Workers() : nullptr);
+    CopyInto copy(dest, WorkersFor(dest));
     return ReadLatest(copy);
 }
 
 CopyWorkers* FrameExchange::Workers() {
     if (workers_ == nullptr) workers_.reset(new (std::nothrow) CopyWorkers(CopyThreadsForThisMachine()));
     return workers_.get();
+}
+
+CopyWorkers* FrameExchange::WorkersFor(const FrameDest& dest) {
+    return dest.capacity >= kLeastSpreadBytes ? Workers() : nullptr;
 }
 
 void FrameExchange::SignalFrameHandled() {
@@ -155,6 +159,6 @@ bool ReadOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, Frame
 }
 
 bool CopyOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, const FrameDest& dest) {
-    FrameExchange::CopyInto copy(dest, dest.capacity >= kLeastSpreadBytes ? exchange.Workers() : nullptr);
+    FrameExchange::CopyInto copy(dest, exchange.WorkersFor(dest));
     return ReadOrFetchFrame(exchange, capture, copy);
 }

@@ -92,6 +92,8 @@ public:
     // Made when the buffers are first allocated for large frames (or at the
     // first large copy), ended with the exchange.
     CopyWorkers* Workers();
+    // The workers a copy into `dest` is spread over: none for a small one.
+    CopyWorkers* WorkersFor(const FrameDest& dest);
     // Wakes the workers made by the last Allocate once, on the thread that
     // calls it first (the capture thread, before the camera's first frame).
     void WarmUpWorkers() {
