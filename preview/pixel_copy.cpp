@@ -392,11 +392,6 @@ void CopyFrameTopDownRgb(const uint8_t* frame, int width, int height, uint8_t* d
                             dstStride);
 }
 
-void CopyFrameTopDownRgbSse2(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
-                             size_t dstStride) {
-    CopyFrameTopDownRgbAs(ReorderForm::Sse2, stores, frame, width, height, dst, dstStride);
-}
-
 void CopyFrameTopDownRgbScalar(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride) {
     CopyFrameTopDownRgbAs(ReorderForm::Words, PixelStores::Cached, frame, width, height, dst, dstStride);
 }

@@ -37,8 +37,5 @@ bool ProcessorHas(ReorderForm form);
 // One form by name; where the processor lacks it, the fastest it has of those after it.
 void CopyFrameTopDownRgbAs(ReorderForm form, PixelStores stores, const uint8_t* frame, int width, int height,
                            uint8_t* dst, size_t dstStride);
-// The same without the byte shuffles of SSSE3, as on a processor that has SSE2 only.
-void CopyFrameTopDownRgbSse2(PixelStores stores, const uint8_t* frame, int width, int height, uint8_t* dst,
-                             size_t dstStride);
-// The same without SSE2, as on a processor that lacks it.
+// The reordering without SSE2, as on a processor that lacks it.
 void CopyFrameTopDownRgbScalar(const uint8_t* frame, int width, int height, uint8_t* dst, size_t dstStride);
