@@ -164,10 +164,11 @@ CopyWorkers::~CopyWorkers() {
     shared_->Release();
 }
 
-void CopyWorkers::Run(int parts, void (*part)(void* context, int index), void* context) {
+void CopyWorkers::Run(int parts, void (*part)(void* context, int index), void* context, int threads) {
     if (parts <= 0) return;
     Job job{parts, part, context};
-    if (threads_ == 1 || parts == 1) {
+    const int helpers = std::min({threads, threads_, parts}) - 1;
+    if (helpers <= 0) {
         job.Work();
         return;
     }
@@ -178,7 +179,13 @@ void CopyWorkers::Run(int parts, void (*part)(void* context, int index), void* c
         shared.job = &job;
         ++shared.generation;
     }
-    shared.wake.notify_all();
+    // Each wake costs the woken worker's start, so a small copy wakes fewer;
+    // one woken by chance joins in all the same.
+    if (helpers >= threads_ - 1) {
+        shared.wake.notify_all();
+    } else {
+        for (int helper = 0; helper < helpers; ++helper) shared.wake.notify_one();
+    }
     job.Work();
     // Every part is taken; those the workers took are done once no worker is
     // inside the job, and none can enter it after the job is cleared.
@@ -212,7 +219,7 @@ void MeetTheOthers(void* context, int) {
 void CopyWorkers::WarmUp() {
     if (threads_ == 1) return;
     WarmUpMeeting meeting{threads_, std::chrono::steady_clock::now() + kLongestWarmUp};
-    Run(threads_, MeetTheOthers, &meeting);
+    Run(threads_, MeetTheOthers, &meeting, threads_);
 }
 
 int CopyThreadsForThisMachine() {

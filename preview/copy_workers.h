@@ -19,11 +19,12 @@ public:
     // The threads a Run is meant to spread over, the caller's included.
     int Threads() const { return threads_; }
 
-    // Runs part(context, i) once for every i in [0, parts), on the workers and
-    // on the calling thread, and returns once every part has run. A worker
-    // still asleep when the caller is done finds nothing left: the caller
-    // never waits for a worker to wake, only for parts under way.
-    void Run(int parts, void (*part)(void* context, int index), void* context);
+    // Runs part(context, i) once for every i in [0, parts), on the calling
+    // thread and on up to `threads` - 1 workers woken for it, and returns once
+    // every part has run. A worker still asleep when the caller is done finds
+    // nothing left: the caller never waits for a worker to wake, only for
+    // parts under way.
+    void Run(int parts, void (*part)(void* context, int index), void* context, int threads);
 
     // Wakes each worker once, with the calling thread waiting for them (a few
     // milliseconds at most): a worker's first wake costs far more than later

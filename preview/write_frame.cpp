@@ -13,6 +13,10 @@ namespace {
 constexpr size_t kLeastBandBytes = 128 * 1024;
 // Several bands a thread, so that one slow to start leaves its share to the others.
 constexpr int kBandsPerThread = 4;
+// A thread for each this much of the destination, to the nearest: a worker's
+// wake costs more than a smaller share of the page faults saves (1280 x 960
+// measured faster over 4 threads than over 8).
+constexpr size_t kBytesPerThread = 1024 * 1024;
 
 struct BandCopy {
     const uint8_t* frame;
@@ -22,6 +26,11 @@ struct BandCopy {
     PixelStores stores;
     int rowsPerBand;
 };
+
+int ThreadsFor(size_t destBytes, int poolThreads) {
+    const size_t worth = (destBytes + kBytesPerThread / 2) / kBytesPerThread;
+    return static_cast<int>(std::clamp<size_t>(worth, 1, static_cast<size_t>(poolThreads)));
+}
 
 void ZeroRowPadding(uint8_t* firstRow, int rows, size_t rowBytes, size_t stride) {
     if (stride == rowBytes) return;
@@ -52,7 +61,7 @@ void CopyBand(void* context, int band) {
 
 void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& dest, CopyWorkers* workers) {
     const size_t destBytes = dest.rowStride * static_cast<size_t>(height);
-    const int threads = workers != nullptr ? workers->Threads() : 1;
+    const int threads = workers != nullptr ? ThreadsFor(destBytes, workers->Threads()) : 1;
     const size_t mostBands = std::max<size_t>(1, destBytes / kLeastBandBytes);
     const int bands = static_cast<int>(std::min<size_t>({mostBands, static_cast<size_t>(threads) * kBandsPerThread,
                                                          static_cast<size_t>(height)}));
@@ -68,5 +77,5 @@ void WriteFrame(const uint8_t* frame, int width, int height, const FrameDest& de
         for (int band = 0; band < parts; ++band) CopyBand(&copy, band);
         return;
     }
-    workers->Run(parts, CopyBand, &copy);
+    workers->Run(parts, CopyBand, &copy, threads);
 }

@@ -326,8 +326,10 @@ void BenchSpread(int runs) {
         bool first = true;
         for (const int threads : kSpreadThreads) {
             CopyWorkers workers(threads);
-            // The workers start when the camera opens, well before a transfer.
+            // The workers start when the camera opens, well before a transfer,
+            // and the capture loop wakes each once as it starts.
             Sleep(100);
+            workers.WarmUp();
             std::vector<double> base, spread;
             for (int run = 0; run < runs; ++run) {
                 const auto baseline = [&] {

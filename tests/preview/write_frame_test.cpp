@@ -19,15 +19,20 @@ TEST(CopyWorkers, RunsEveryPartOnceWhateverTheThreads) {
         EXPECT_LE(workers.Threads(), threads);
         // Whether or not every worker is up yet, the warm-up ends and leaves the pool as it was.
         workers.WarmUp();
-        for (const int parts : {1, 2, 7, 64}) {
-            // Back to back, so that a worker waking late for one run meets the next.
-            for (int round = 0; round < 20; ++round) {
-                SCOPED_TRACE(::testing::Message() << threads << " threads, " << parts << " parts, round " << round);
-                std::vector<std::atomic<int>> runs(parts);
-                workers.Run(parts, [](void* context, int index) {
-                    static_cast<std::atomic<int>*>(context)[index].fetch_add(1);
-                }, runs.data());
-                for (int i = 0; i < parts; ++i) ASSERT_EQ(runs[i].load(), 1) << "part " << i;
+        // Waking fewer workers than the pool has leaves the others asleep for
+        // the next run, which must still find each of its parts run once.
+        for (const int woken : {1, 2, threads}) {
+            for (const int parts : {1, 2, 7, 64}) {
+                // Back to back, so that a worker waking late for one run meets the next.
+                for (int round = 0; round < 20; ++round) {
+                    SCOPED_TRACE(::testing::Message() << threads << " threads, " << woken << " woken, " << parts
+                                                      << " parts, round " << round);
+                    std::vector<std::atomic<int>> runs(parts);
+                    workers.Run(parts, [](void* context, int index) {
+                        static_cast<std::atomic<int>*>(context)[index].fetch_add(1);
+                    }, runs.data(), woken);
+                    for (int i = 0; i < parts; ++i) ASSERT_EQ(runs[i].load(), 1) << "part " << i;
+                }
             }
         }
     }
