@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -31,12 +32,16 @@ struct Job {
 
 struct CopyWorkers::Shared {
     std::mutex mutex;
-    std::condition_variable wake;
+    // One a worker: a Run wakes the first ones it wants, always the same,
+    // so that the others sleep on and those woken are the ones woken last.
+    std::unique_ptr<std::condition_variable[]> wakes;
     std::condition_variable idle;
     Job* job = nullptr;       // the Run under way, null between them
     unsigned generation = 0;  // counts the Runs, so that a worker takes each once
+    int wanted = 0;           // workers the Run under way wakes: those below this index
     int busy = 0;             // workers inside the current job
     int toStart = 0;          // workers still to be started
+    int started = 0;          // workers started so far, the next one's index
     bool stop = false;
     std::atomic<int> references{1};  // the pool's and each worker's
     std::mutex runs;                 // one Run at a time
@@ -50,7 +55,7 @@ namespace {
 
 using Shared = CopyWorkers::Shared;
 
-void Serve(Shared& shared);
+void Serve(Shared& shared, int index);
 
 // Starts the next worker, if one is still to be started.
 void StartNext(Shared& shared);
@@ -61,6 +66,7 @@ void StartNext(Shared& shared);
 // code gone. A program's own code stays until its end.
 struct WorkerStart {
     Shared* shared;
+    int index;
     HMODULE library;  // null in a program
 };
 
@@ -68,7 +74,7 @@ DWORD WINAPI WorkerThread(void* parameter) {
     const WorkerStart start = *static_cast<WorkerStart*>(parameter);
     delete static_cast<WorkerStart*>(parameter);
     StartNext(*start.shared);
-    Serve(*start.shared);
+    Serve(*start.shared, start.index);
     start.shared->Release();
     if (start.library != nullptr) FreeLibraryAndExitThread(start.library, 0);
     return 0;
@@ -84,9 +90,9 @@ HMODULE HoldThisLibrary() {
     return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module) ? module : nullptr;
 }
 
-bool StartThread(Shared& shared) {
+bool StartThread(Shared& shared, int index) {
     HMODULE library = HoldThisLibrary();
-    auto* start = new (std::nothrow) WorkerStart{&shared, library};
+    auto* start = new (std::nothrow) WorkerStart{&shared, index, library};
     HANDLE thread = start != nullptr ? CreateThread(nullptr, 64 * 1024, WorkerThread, start,
                                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)
                                      : nullptr;
@@ -100,11 +106,11 @@ bool StartThread(Shared& shared) {
 }
 #else
 // In a program's own process its code stays until the end.
-bool StartThread(Shared& shared) {
+bool StartThread(Shared& shared, int index) {
     try {
-        std::thread([&shared] {
+        std::thread([&shared, index] {
             StartNext(shared);
-            Serve(shared);
+            Serve(shared, index);
             shared.Release();
         }).detach();
     } catch (...) {
@@ -115,22 +121,26 @@ bool StartThread(Shared& shared) {
 #endif
 
 void StartNext(Shared& shared) {
+    int index = 0;
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         if (shared.stop || shared.toStart == 0) return;
         --shared.toStart;
+        index = shared.started++;
     }
     shared.references.fetch_add(1);
     // A thread the system will not start leaves its share, and those after
     // it, to the others.
-    if (!StartThread(shared)) shared.Release();
+    if (!StartThread(shared, index)) shared.Release();
 }
 
-void Serve(Shared& shared) {
+void Serve(Shared& shared, int index) {
     std::unique_lock<std::mutex> lock(shared.mutex);
     unsigned seen = shared.generation;
     for (;;) {
-        shared.wake.wait(lock, [&] { return shared.stop || shared.generation != seen; });
+        // A Run that does not want this worker leaves it asleep for the next.
+        shared.wakes[index].wait(
+            lock, [&] { return shared.stop || (shared.generation != seen && index < shared.wanted); });
         if (shared.stop) return;
         seen = shared.generation;
         Job* const job = shared.job;
@@ -146,6 +156,13 @@ void Serve(Shared& shared) {
 }  // namespace
 
 CopyWorkers::CopyWorkers(int threads) : threads_(std::max(threads, 1)), shared_(new (std::nothrow) Shared) {
+    if (shared_ != nullptr && threads_ > 1) {
+        shared_->wakes.reset(new (std::nothrow) std::condition_variable[threads_ - 1]);
+        if (shared_->wakes == nullptr) {
+            delete shared_;
+            shared_ = nullptr;
+        }
+    }
     if (shared_ == nullptr) {
         threads_ = 1;
         return;
@@ -160,7 +177,7 @@ CopyWorkers::~CopyWorkers() {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stop = true;
     }
-    shared_->wake.notify_all();
+    for (int worker = 0; worker < threads_ - 1; ++worker) shared_->wakes[worker].notify_one();
     shared_->Release();
 }
 
@@ -178,14 +195,10 @@ void CopyWorkers::Run(int parts, void (*part)(void* context, int index), void* c
         std::lock_guard<std::mutex> lock(shared.mutex);
         shared.job = &job;
         ++shared.generation;
+        shared.wanted = helpers;
     }
-    // Each wake costs the woken worker's start, so a small copy wakes fewer;
-    // one woken by chance joins in all the same.
-    if (helpers >= threads_ - 1) {
-        shared.wake.notify_all();
-    } else {
-        for (int helper = 0; helper < helpers; ++helper) shared.wake.notify_one();
-    }
+    // Each wake costs the woken worker's start, so a small copy wakes fewer.
+    for (int helper = 0; helper < helpers; ++helper) shared.wakes[helper].notify_one();
     job.Work();
     // Every part is taken; those the workers took are done once no worker is
     // inside the job, and none can enter it after the job is cleared.
