@@ -193,8 +193,10 @@ private:
 // A touched run of the smallest frame takes a tenth of a millisecond, no
 // longer than the machine's own interruptions of a thread, which then decide
 // its ratio: a touched run repeats the memcpy, then the kernel, as often as
-// the memcpy needs for this long (the two the same number of times).
-constexpr double kMinTouchedRunMs = 2;
+// the memcpy needs for this long (the two the same number of times). Runs of
+// a single call of the largest frames (4 to 7 ms, bound by the memory's
+// bandwidth) moved by up to 15 % between one set of nine and the next.
+constexpr double kMinTouchedRunMs = 10;
 
 // How many calls in a row a touched run makes, from a few timed memcpys.
 int TouchedCalls(size_t bytes, const uint8_t* source, uint8_t* target) {
