@@ -40,7 +40,7 @@ struct CopyWorkers::Shared {
     unsigned generation = 0;  // counts the Runs, so that a worker takes each once
     int wanted = 0;           // workers the Run under way wakes: those below this index
     int busy = 0;             // workers inside the current job
-    int toStart = 0;          // workers still to be started
+    int workers = 0;          // workers the pool is to have
     int started = 0;          // workers started so far, the next one's index
     bool stop = false;
     std::atomic<int> references{1};  // the pool's and each worker's
@@ -124,8 +124,7 @@ void StartNext(Shared& shared) {
     int index = 0;
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
-        if (shared.stop || shared.toStart == 0) return;
-        --shared.toStart;
+        if (shared.stop || shared.started == shared.workers) return;
         index = shared.started++;
     }
     shared.references.fetch_add(1);
@@ -167,7 +166,7 @@ CopyWorkers::CopyWorkers(int threads) : threads_(std::max(threads, 1)), shared_(
         threads_ = 1;
         return;
     }
-    shared_->toStart = threads_ - 1;
+    shared_->workers = threads_ - 1;
     StartNext(*shared_);
 }
 
