@@ -50,6 +50,7 @@ void FillDevInfo(const CameraConfig& config, int index, CameraDevInfo* info) {
 
 SIMCAM_ENTRY CameraSdkInit(int language) {
     EnsureLibraryLoaded();
+    StartLibraryThread();
     // The settings window speaks English whatever the language.
     RecordCall(kSimEntry_CameraSdkInit, 0, "%d", language);
     return 0;

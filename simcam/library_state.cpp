@@ -84,6 +84,46 @@ bool AnyCameraOpen() {
 
 void EnsureLibraryLoaded() { InitOnceExecuteOnce(&g_loadOnce, LoadOnce, nullptr, nullptr); }
 
+namespace {
+
+INIT_ONCE g_threadOnce = INIT_ONCE_STATIC_INIT;
+
+struct ThreadStart {
+    HANDLE running;
+    HMODULE module;
+    int startMs;
+};
+
+// Holds the library while it runs, so that an unload never pulls its code away.
+DWORD WINAPI LibraryThread(void* parameter) {
+    const ThreadStart start = *static_cast<ThreadStart*>(parameter);
+    if (start.startMs > 0) Sleep(static_cast<DWORD>(start.startMs));
+    SetEvent(start.running);
+    FreeLibraryAndExitThread(start.module, 0);
+}
+
+BOOL CALLBACK StartThreadOnce(PINIT_ONCE, PVOID, PVOID*) {
+    LockLibraryShared();
+    ThreadStart start = {CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr, g_libraryFaults.startMs};
+    UnlockLibraryShared();
+    if (start.running == nullptr) return TRUE;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&LibraryThread),
+                       &start.module);
+    HANDLE thread = CreateThread(nullptr, 0, LibraryThread, &start, 0, nullptr);
+    if (thread != nullptr) {
+        WaitForSingleObject(start.running, INFINITE);
+        CloseHandle(thread);
+    } else if (start.module != nullptr) {
+        FreeLibrary(start.module);
+    }
+    CloseHandle(start.running);
+    return TRUE;
+}
+
+}  // namespace
+
+void StartLibraryThread() { InitOnceExecuteOnce(&g_threadOnce, StartThreadOnce, nullptr, nullptr); }
+
 void LockLibraryShared() { AcquireSRWLockShared(&g_libraryLock); }
 void UnlockLibraryShared() { ReleaseSRWLockShared(&g_libraryLock); }
 

@@ -9,6 +9,10 @@
 
 // Reads the configuration file at the first call of any entry point.
 void EnsureLibraryLoaded();
+// Starts the library's own thread, once, and waits without limit until it
+// runs, as camera makers' libraries do in their initialisation: a caller
+// holding the system's loader lock never sees it run.
+void StartLibraryThread();
 
 // The library lock guards the camera count, the library faults and which
 // camera has which serial number. Handle operations do not need it.

@@ -355,11 +355,22 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(host, message, wParam, lParam);
 }
 
-bool RegisterClasses() {
+// Loaded here, not imported: a host loads the library to list cameras far more
+// often than it opens a settings window. It stays loaded for the process.
+void LoadCommonControls() {
+    using InitProc = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    HMODULE library = LoadLibraryW(L"comctl32.dll");
+    if (library == nullptr) return;
+    auto init = reinterpret_cast<InitProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "InitCommonControlsEx")));
+    if (init == nullptr) return;
     INITCOMMONCONTROLSEX controls = {};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_TAB_CLASSES | ICC_BAR_CLASSES;
-    InitCommonControlsEx(&controls);
+    init(&controls);
+}
+
+bool RegisterClasses() {
+    LoadCommonControls();
     const char* names[3] = {kWindowClass, kPanelClass, kHostClass};
     WNDPROC procedures[3] = {WindowProc, PanelProc, HostProc};
     for (int i = 0; i < 3; ++i) {

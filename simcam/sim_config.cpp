@@ -130,6 +130,7 @@ bool ApplyCameraFault(const char* key, const char* value, CameraFaults* faults) 
 bool ApplyLibraryFault(const char* key, const char* value, LibraryFaults* faults) {
     if (Equals(key, "enumerate_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->enumerateStatus);
     if (Equals(key, "enumerate_limit")) return ReadInt(value, -1, kMaxCameras, &faults->enumerateLimit);
+    if (Equals(key, "start_ms")) return ReadInt(value, 0, 60000, &faults->startMs);
     return false;
 }
 

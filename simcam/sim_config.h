@@ -44,6 +44,9 @@ struct CameraFaults {
 struct LibraryFaults {
     int enumerateStatus = 0;
     int enumerateLimit = -1;  // report at most this many cameras; -1: all
+    // CameraSdkInit waits for the library's own thread to start, which then
+    // takes this long to report itself running (a driver finding its devices).
+    int startMs = 0;
 };
 
 struct CameraConfig {
