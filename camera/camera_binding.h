@@ -1,10 +1,31 @@
-// Finding, loading and binding the camera library when the module starts.
+// Finding, loading and binding the camera library. Nothing here runs while
+// the module loads: the source binds at the first triplet that needs a camera.
 #pragma once
+
+#include <windows.h>
 
 // Results of BindCameraLibrary.
 constexpr int kBindingDone = 0;
-constexpr int kBindingLoadFailed = -1;  // no library, or not a camera library: the user has been told
-constexpr int kBindingNoProductKey = -5;  // nothing shown, nothing loaded
+constexpr int kBindingLoadFailed = -1;  // no library, or not a camera library
+constexpr int kBindingNoProductKey = -5;  // nothing loaded
+
+// Room for the longest folder the installation may name (259 characters),
+// the library's name and the terminator.
+constexpr size_t kLibraryPathChars = 260 + 14;
+
+// What a binding found, for the log and for the message that tells the user.
+struct BindingReport {
+    int result;
+    // The library's full path as tried; empty without a product key.
+    wchar_t libraryPath[kLibraryPathChars];
+    // The system's error of a failed load (126 not found, 193 wrong word size).
+    DWORD loadError;
+    // The operation a refused library lacks; null when none is missing.
+    const char* missingEntry;
+    // The library was in the process already, loaded and started by an earlier
+    // load of this module: it is not started again.
+    bool startedBefore;
+};
 
 // The interface language the installation chose, as BindCameraLibrary found
 // it: 0 English, 1 Simplified Chinese, 2 Traditional Chinese.
@@ -17,4 +38,10 @@ void OpenLogFromInstallSettings();
 // Reads the library's folder and the language from the machine's registry,
 // loads "VXCAMSDK.dll" from that folder (or, when the installation names no
 // usable folder, from the folder of this module) and fills g_CameraLibrary.
-int BindCameraLibrary();
+// Shows nothing: the caller decides whether anybody is there to tell.
+int BindCameraLibrary(BindingReport* report);
+
+// The message box of a failed binding (a library that did not load, or one
+// that is no camera library), in the binding's language; nothing for the
+// other results.
+void ShowBindingFailure(const BindingReport& report);

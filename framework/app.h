@@ -2,7 +2,9 @@
 // static initialisation; the module's entry point runs its InitInstance when
 // the module is attached to a process (a FALSE result fails the load) and its
 // ExitInstance when the module is detached. It is destroyed after that, with
-// the module's other static objects.
+// the module's other static objects. All of these run under the system's
+// loader lock: they may not load libraries, start or wait for threads, or
+// make windows.
 #pragma once
 
 #include <windows.h>

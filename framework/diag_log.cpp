@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 
 bool g_DiagLogOn = false;
 
@@ -10,12 +12,12 @@ bool g_DiagLogOn = false;
 
 namespace {
 
-char g_logPath[MAX_PATH];
+wchar_t g_logPath[MAX_PATH];
 
 // Opened, appended and closed per line: two processes (or two threads) that
 // log to the same file each append whole lines and never hold it open.
 void AppendLine(const char* line, DWORD length) {
-    HANDLE file = CreateFileA(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     LARGE_INTEGER size = {};
@@ -28,17 +30,25 @@ void AppendLine(const char* line, DWORD length) {
 
 }  // namespace
 
-void DiagLogOpen(const char* path) {
-    if (g_DiagLogOn || path == nullptr || path[0] == '\0') return;
-    const int length = snprintf(g_logPath, sizeof g_logPath, "%s", path);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof g_logPath) return;
+void DiagLogOpen(const wchar_t* path) {
+    if (g_DiagLogOn || path == nullptr || path[0] == L'\0') return;
+    const size_t length = wcslen(path);
+    if (length >= MAX_PATH) return;
+    memcpy(g_logPath, path, (length + 1) * sizeof(wchar_t));
     g_DiagLogOn = true;
 }
 
 void DiagLogOpenFromEnvironment() {
-    char path[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("VX_TWAIN_LOG", path, sizeof path);
-    if (length > 0 && length < sizeof path) DiagLogOpen(path);
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"VX_TWAIN_LOG", path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) DiagLogOpen(path);
+}
+
+const char* DiagUtf8(const wchar_t* text, char* buffer, size_t size) {
+    if (size == 0) return buffer;
+    if (WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, static_cast<int>(size), nullptr, nullptr) == 0)
+        buffer[0] = '\0';
+    return buffer;
 }
 
 void DiagLogClose() { g_DiagLogOn = false; }
@@ -65,7 +75,11 @@ void DiagLogWrite(const char* format, ...) {
 
 #else
 // The native build serves the request handling only; it has no log.
-void DiagLogOpen(const char*) {}
+void DiagLogOpen(const wchar_t*) {}
+const char* DiagUtf8(const wchar_t*, char* buffer, size_t size) {
+    if (size > 0) buffer[0] = '\0';
+    return buffer;
+}
 void DiagLogOpenFromEnvironment() {}
 void DiagLogClose() {}
 void DiagLogWrite(const char*, ...) {}

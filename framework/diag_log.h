@@ -4,17 +4,20 @@
 // logs costs one test of g_DiagLogOn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern bool g_DiagLogOn;
 
 // Starts logging to `path`; an empty or null path leaves the log off. The
 // first path given wins, so the environment overrides the registry.
-void DiagLogOpen(const char* path);
+void DiagLogOpen(const wchar_t* path);
 // Starts logging to the file VX_TWAIN_LOG names, when it names one.
 void DiagLogOpenFromEnvironment();
 // Stops logging (the file stays).
 void DiagLogClose();
+// `text` as UTF-8 in `buffer`, which the log's lines are written in; returns `buffer`.
+const char* DiagUtf8(const wchar_t* text, char* buffer, size_t size);
 // Appends one line; call through DIAG_LOG so that nothing is formatted when off.
 void DiagLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include "common_controls.h"
 #include "module_instance.h"
 #include "window_object.h"
 
@@ -17,6 +18,7 @@ CDialog::~CDialog() {
 }
 
 INT_PTR CDialog::DoModal() {
+    LoadCommonControls();
     return DialogBoxParamW(g_hModuleInstance, MAKEINTRESOURCEW(m_nIDTemplate), m_hParentWnd, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -24,6 +26,7 @@ INT_PTR CDialog::DoModal() {
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     m_nIDTemplate = templateId;
     if (parent != nullptr) m_hParentWnd = parent->m_hWnd;
+    LoadCommonControls();
     HWND hWnd = CreateDialogParamW(g_hModuleInstance, MAKEINTRESOURCEW(templateId), m_hParentWnd, DialogProc,
                                    reinterpret_cast<LPARAM>(this));
     return hWnd != nullptr;

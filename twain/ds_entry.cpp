@@ -25,6 +25,13 @@ TW_UINT16 ProcessEvent(SourceContext& context, TW_MEMREF data) {
     return TWRC_NOTDSEVENT;
 }
 
+// The triplets that reach the cameras before the source is open: listing
+// the source reads the camera's name, and the open makes every later
+// triplet one that may. Nothing else waits for the library.
+bool NeedsCameraLibrary(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG) {
+    return DG == DG_CONTROL && DAT == DAT_IDENTITY && (MSG == MSG_GET || MSG == MSG_OPENDS);
+}
+
 // A window belongs to the thread that created it: from another thread its
 // destruction fails and its object would be gone under it, and a call sent
 // to it waits for a message loop that thread may not run.
@@ -45,7 +52,9 @@ extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG
     if (MSG == MSG_PROCESSEVENT) return ProcessEvent(*context, pData);
     if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) context->status.ConditionCode = TWCC_SUCCESS;
     const Triplet triplet{pOrigin, DG, DAT, MSG, pData};
-    const TW_UINT16 result = DispatchTriplet(*context, triplet);
+    const bool libraryMissing = NeedsCameraLibrary(DG, DAT, MSG) && context->startCameraLibrary != nullptr &&
+                                !context->startCameraLibrary();
+    const TW_UINT16 result = libraryMissing ? Fail(*context, TWCC_BUMMER) : DispatchTriplet(*context, triplet);
     if (g_DiagLogOn) LogTriplet(triplet, result, context->status.ConditionCode);
     return result;
 }

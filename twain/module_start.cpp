@@ -1,22 +1,20 @@
 // The module's start and end. Static initialisation creates the application
-// object and then the source's record; the application object binds the camera
-// library when the module is attached and releases the record when the module
-// is unloaded. The camera library itself stays loaded until the process ends.
+// object and then the source's record, and that is all the module does while
+// it loads: a manager loads every installed source each time an application
+// opens it, under the system's loader lock, where nothing may wait for a
+// thread, a window or a library. The rest of the start waits for the first
+// triplet that needs it (library_start.cpp). The application object releases
+// the record when the module is unloaded; the camera library stays loaded
+// until the process ends.
 #include <windows.h>
-#include <commctrl.h>
 
-#include "camera/camera_binding.h"
-#include "camera/camera_ops.h"
 #include "camera/camera_selection.h"
-#include "camera/ui_texts.h"
 #include "framework/activation_context.h"
 #include "framework/app.h"
 #include "framework/diag_log.h"
-#include "framework/module_instance.h"
+#include "library_start.h"
 #include "preview/preview_access.h"
 #include "source_context.h"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 class CMFc_testApp : public CModuleApp {
 public:
@@ -29,14 +27,10 @@ namespace {
 
 const SourceWindows kModuleWindows = {NewPreviewWindow, DeletePreviewWindow, ChooseCamera, ReportNoCamera};
 
-// Static initialisation runs before the module's entry point has told the
-// module its instance, so the context is built from the image's own address.
 struct SourceContextStart {
     SourceContextStart() {
         g_pSourceContext = CreateSourceContext(&kModuleWindows);
-        CreateModuleActivationContext(reinterpret_cast<HMODULE>(&__ImageBase));
-        ModuleActivationScope activation;
-        InitCommonControls();
+        if (g_pSourceContext != nullptr) g_pSourceContext->startCameraLibrary = StartCameraLibrary;
     }
 };
 
@@ -46,35 +40,10 @@ CMFc_testApp theApp;
 // Defined after the application object, so it runs after its construction.
 SourceContextStart g_sourceContextStart;
 
-namespace {
-
-void LogModuleLoad() {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(g_hModuleInstance, path, sizeof path);
-    char process[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, process, sizeof process);
-    DIAG_LOG("source %s (%u-bit) loaded into %s", path, static_cast<unsigned>(sizeof(void*) * 8), process);
-}
-
-}  // namespace
-
+// Without its record the source could answer no triplet: refuse the load.
 BOOL CMFc_testApp::InitInstance() {
     CModuleApp::InitInstance();
-    DiagLogOpenFromEnvironment();
-    OpenLogFromInstallSettings();
-    if (g_DiagLogOn) LogModuleLoad();
-    // Without its record the source could answer no triplet: refuse the load.
-    if (g_pSourceContext == nullptr) return FALSE;
-    const int binding = BindCameraLibrary();
-    if (binding != kBindingDone) {
-        DIAG_LOG("source refuses to load: %s", binding == kBindingNoProductKey
-                                                    ? "no Company value under HKLM\\Software\\Ardentis"
-                                                    : "no usable camera library");
-        return FALSE;
-    }
-    LanguageIndex = g_BindingLanguage;
-    CameraSdkInit(LanguageIndex);
-    return TRUE;
+    return g_pSourceContext != nullptr;
 }
 
 CMFc_testApp::~CMFc_testApp() {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "framework/activation_context.h"
+#include "framework/common_controls.h"
 #include "handlers.h"
 
 namespace {
@@ -47,11 +47,7 @@ TW_UINT16 AskForFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     dialog.lpstrTitle = "Save Image File";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
     dialog.lpstrDefExt = ".bmp";
-    BOOL chosen;
-    {
-        ModuleActivationScope activation;
-        chosen = GetSaveFileNameA(&dialog);
-    }
+    const BOOL chosen = ShowSaveFileDialog(&dialog);
     // The user closed the dialog, and knows it: nothing more to report.
     if (!chosen) return Fail(context, TWCC_OPERATIONERROR);
     CopyTwainString(setup.FileName, sizeof setup.FileName, path, kMaxFileNameChars);

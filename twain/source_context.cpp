@@ -49,6 +49,7 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->previewWin = nullptr;
     context->previewThread = 0;
     context->windows = windows;
+    context->startCameraLibrary = nullptr;
     context->status = TW_STATUS{};
     context->state = kStateLoaded;
     context->hParent = nullptr;

@@ -26,6 +26,9 @@ struct SourceContext {
     DWORD previewThread;
     // The windows the source opens: the module's own, or a test's fakes.
     const SourceWindows* windows;
+    // Binds and starts the camera library at the first triplet that needs
+    // it; true when it is usable. Null where a test fills the entry table.
+    bool (*startCameraLibrary)();
     TW_STATUS status;
     TW_UINT32 state;
     HWND hParent;

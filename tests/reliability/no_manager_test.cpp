@@ -24,6 +24,9 @@ protected:
         ASSERT_NE(source, nullptr);
         entry = reinterpret_cast<PfnDsEntry>(reinterpret_cast<void (*)()>(GetProcAddress(source, "DS_Entry")));
         ASSERT_NE(entry, nullptr);
+        // As a manager lists it first: the source binds its camera library then.
+        TW_IDENTITY listed = {};
+        ASSERT_EQ(entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &listed), TWRC_SUCCESS);
         ASSERT_TRUE(simcam.Load(GetModuleHandleA("VXCAMSDK.dll")));
         simcam.reset();
         ASSERT_EQ(simcam.configure(kCamera), 0);

@@ -89,6 +89,10 @@ bool SourceSession::LoadSource(std::string* error) {
         return false;
     }
     FillApplication(app);
+    // Asked right after the load, as every manager does: the source binds its
+    // camera library then. Its answer is the tests' to look at.
+    TW_IDENTITY listed = {};
+    m_pfnEntry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &listed);
     return true;
 }
 

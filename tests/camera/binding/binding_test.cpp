@@ -1,6 +1,6 @@
 // BindCameraLibrary in this process: what it reads from the registry, where it
-// looks for the library, what it shows when the library cannot be loaded and
-// what it fills in.
+// looks for the library and what it fills in; and the message that tells of a
+// library that cannot be loaded, which the binding itself never shows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,27 +25,20 @@ constexpr DWORD kModuleNotFound = 126;
 const std::string kLongCompany63(63, 'C');
 const std::string kLongCompany64(64, 'C');
 
-const char kFailureEnglish[] =
-    "Failed to load file[%s] ,put the file on the directory or re-install the platform and try again!  Err %d";
-// "文件[%s]加载失败 ,请确认该路径存在该文件或者重新进行安装! Err %d" and "错误" in GBK.
-const wchar_t kFailureSimplifiedUtf16[] =
-    L"\u6587\u4ef6[%s]\u52a0\u8f7d\u5931\u8d25 ,\u8bf7\u786e\u8ba4\u8be5\u8def\u5f84\u5b58\u5728\u8be5\u6587\u4ef6"
+const wchar_t kFailureEnglish[] =
+    L"Failed to load file[%ls] ,put the file on the directory or re-install the platform and try again!  Err %d";
+// "文件[%s]加载失败 ,请确认该路径存在该文件或者重新进行安装! Err %d" and "错误".
+const wchar_t kFailureSimplified[] =
+    L"\u6587\u4ef6[%ls]\u52a0\u8f7d\u5931\u8d25 ,\u8bf7\u786e\u8ba4\u8be5\u8def\u5f84\u5b58\u5728\u8be5\u6587\u4ef6"
     L"\u6216\u8005\u91cd\u65b0\u8fdb\u884c\u5b89\u88c5! Err %d";
-const wchar_t kCaptionSimplifiedUtf16[] = L"\u9519\u8bef";
-
-std::string Format(const char* format, const std::string& path, DWORD error) {
-    char text[1024];
-    snprintf(text, sizeof text, format, path.c_str(), static_cast<int>(error));
-    return text;
-}
+const wchar_t kCaptionSimplified[] = L"\u9519\u8bef";
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-// The GBK bytes of a UTF-16 text, as the module holds them.
-std::string Gbk(const std::wstring& text) {
-    char bytes[1024] = "";
-    WideCharToMultiByte(936, 0, text.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
-    return bytes;
+std::wstring Format(const wchar_t* format, const std::string& path, DWORD error) {
+    wchar_t text[1024];
+    swprintf(text, 1024, format, Widen(path).c_str(), static_cast<int>(error));
+    return text;
 }
 
 bool SamePath(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
@@ -71,13 +64,16 @@ protected:
         ClearInstallRegistry(kLongCompany63.c_str());
         ClearInstallRegistry(kLongCompany64.c_str());
     }
-    // Runs the binding and keeps the message boxes it showed.
+    // Runs the binding, then shows what it found as the source would tell a
+    // user, and keeps the message boxes that showed.
     int Bind() {
-        const int result = BindCameraLibrary();
+        const int result = BindCameraLibrary(&m_report);
+        ShowBindingFailure(m_report);
         m_lastSeen = m_watcher->Seen();
         return result;
     }
 
+    BindingReport m_report = {};
     std::unique_ptr<MessageBoxWatcher> m_watcher;
     std::vector<SeenMessageBox> m_lastSeen;
     char m_savedDirectory[MAX_PATH] = "";
@@ -212,11 +208,10 @@ TEST_P(BindingLoadFailure, ShowsTheFullPathAndTheSystemsError) {
     const SeenMessageBox& box = m_lastSeen[0];
     const std::string path = empty.File("VXCAMSDK.dll");
     if (c.simplified) {
-        const std::string format = Gbk(kFailureSimplifiedUtf16);
-        EXPECT_EQ(box.text, AsShown(Format(format.c_str(), path, kModuleNotFound)));
-        EXPECT_EQ(box.caption, AsShown(Gbk(kCaptionSimplifiedUtf16)));
+        EXPECT_EQ(box.text, Format(kFailureSimplified, path, kModuleNotFound));
+        EXPECT_EQ(box.caption, kCaptionSimplified);
     } else {
-        EXPECT_EQ(box.text, Widen(Format(kFailureEnglish, path, kModuleNotFound)));
+        EXPECT_EQ(box.text, Format(kFailureEnglish, path, kModuleNotFound));
         EXPECT_EQ(box.caption, L"Error");
     }
     EXPECT_FALSE(box.hasOwner);
@@ -302,8 +297,7 @@ TEST_P(BindingModuleFolder, NeverFallsBackToTheCurrentDirectory) {
     EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
     EXPECT_EQ(GetModuleHandleA(m_currentFolder->File("VXCAMSDK.dll").c_str()), nullptr);
     ASSERT_EQ(m_lastSeen.size(), 1u);
-    EXPECT_EQ(m_lastSeen[0].text,
-              Widen(Format(kFailureEnglish, m_moduleFolder->File("VXCAMSDK.dll"), kModuleNotFound)));
+    EXPECT_EQ(m_lastSeen[0].text, Format(kFailureEnglish, m_moduleFolder->File("VXCAMSDK.dll"), kModuleNotFound));
 }
 
 INSTANTIATE_TEST_SUITE_P(Installations, BindingModuleFolder,
@@ -379,7 +373,7 @@ TEST_P(BindingDependencies, AreFoundBesideTheLibraryOnly) {
         EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
         EXPECT_EQ(GetModuleHandleA(kHelper), nullptr);
         ASSERT_EQ(m_lastSeen.size(), 1u);
-        EXPECT_EQ(m_lastSeen[0].text, Widen(Format(kFailureEnglish, m_sdk->File("VXCAMSDK.dll"), kModuleNotFound)));
+        EXPECT_EQ(m_lastSeen[0].text, Format(kFailureEnglish, m_sdk->File("VXCAMSDK.dll"), kModuleNotFound));
     }
 }
 
@@ -395,7 +389,6 @@ INSTANTIATE_TEST_SUITE_P(Copies, BindingDependencies,
 struct ForeignCase {
     const char* title;
     const char* language;
-    UINT codePage;  // 0: English
     const wchar_t* format;
     const wchar_t* caption;
 };
@@ -416,38 +409,77 @@ TEST_P(BindingForeignLibrary, IsRefusedWithAMessageNamingTheFile) {
     ASSERT_EQ(m_lastSeen.size(), 1u);
     wchar_t expected[1024];
     swprintf(expected, 1024, c.format, Widen(path).c_str(), L"CameraEnumerateDevice");
-    if (c.codePage == 0) {
-        EXPECT_EQ(m_lastSeen[0].text, std::wstring(expected));
-        EXPECT_EQ(m_lastSeen[0].caption, std::wstring(c.caption));
-    } else {
-        char bytes[1024] = "";
-        WideCharToMultiByte(c.codePage, 0, expected, -1, bytes, sizeof bytes, nullptr, nullptr);
-        char caption[64] = "";
-        WideCharToMultiByte(c.codePage, 0, c.caption, -1, caption, sizeof caption, nullptr, nullptr);
-        EXPECT_EQ(m_lastSeen[0].text, AsShown(bytes));
-        EXPECT_EQ(m_lastSeen[0].caption, AsShown(caption));
-    }
+    EXPECT_EQ(m_lastSeen[0].text, std::wstring(expected));
+    EXPECT_EQ(m_lastSeen[0].caption, std::wstring(c.caption));
     EXPECT_TRUE(m_lastSeen[0].okButtonOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, BindingForeignLibrary,
     ::testing::Values(
-        ForeignCase{"English", nullptr, 0,
+        ForeignCase{"English", nullptr,
                     L"The file [%ls] is not a camera library (it lacks %ls). Put the camera library that came with "
                     L"the camera there, or re-install the platform and try again!",
                     L"Error"},
-        ForeignCase{"Simplified", "Chinese", 936,
+        ForeignCase{"Simplified", "Chinese",
                     L"\u6587\u4ef6[%ls]\u4e0d\u662f\u76f8\u673a\u5e93(\u7f3a\u5c11%ls)\u3002\u8bf7\u653e\u5165"
                     L"\u76f8\u673a\u9644\u5e26\u7684\u76f8\u673a\u5e93\u6216\u8005\u91cd\u65b0\u8fdb\u884c"
                     L"\u5b89\u88c5!",
                     L"\u9519\u8bef"},
-        ForeignCase{"Traditional", "TradChinese", 950,
+        ForeignCase{"Traditional", "TradChinese",
                     L"\u6a94\u6848[%ls]\u4e0d\u662f\u76f8\u6a5f\u5eab(\u7f3a\u5c11%ls)\u3002\u8acb\u653e\u5165"
                     L"\u76f8\u6a5f\u9644\u5e36\u7684\u76f8\u6a5f\u5eab\u6216\u8005\u91cd\u65b0\u9032\u884c"
                     L"\u5b89\u88dd!",
                     L"\u932f\u8aa4"}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// --- The folder as the installation wrote it: any name, in the system's
+// code page or not, and a library started once in the process.
+
+std::wstring WideModulePath(HMODULE module) {
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
+
+void WriteWideSdkPath(const std::wstring& folder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Vexelor\\Settings", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"SdkPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+TEST_F(Binding, LoadsFromAFolderOutsideTheSystemsCodePage) {
+    wchar_t temp[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temp);
+    // "Vexelor 测试 камера": no single ANSI code page holds both scripts.
+    const std::wstring folder = std::wstring(temp) + L"Vexelor \u6d4b\u8bd5 \u043a\u0430\u043c\u0435\u0440\u0430-" +
+                                std::to_wstring(GetCurrentProcessId());
+    const std::wstring library = folder + L"\\VXCAMSDK.dll";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW(Widen(PartialLibraryFile()).c_str(), library.c_str(), FALSE));
+    WriteInstallRegistry("Vexelor", nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WriteWideSdkPath(folder));
+
+    EXPECT_EQ(Bind(), kBindingDone);
+    EXPECT_EQ(_wcsicmp(WideModulePath(g_CameraLibrary.hModule).c_str(), library.c_str()), 0)
+        << "bound " << ModulePath(g_CameraLibrary.hModule);
+    EXPECT_EQ(std::wstring(m_report.libraryPath), library);
+    EXPECT_FALSE(m_report.startedBefore);
+    EXPECT_TRUE(m_lastSeen.empty());
+
+    // A later load of the source in this process finds the library loaded and started.
+    HMODULE first = g_CameraLibrary.hModule;
+    EXPECT_EQ(Bind(), kBindingDone);
+    EXPECT_TRUE(m_report.startedBefore);
+    FreeLibrary(first);
+    FreeLibrary(first);
+    DeleteFileW(library.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
 
 // --- The entry table.
 

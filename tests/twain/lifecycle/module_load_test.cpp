@@ -1,6 +1,7 @@
-// Loading and unloading the built data source: the load fails without the
-// installation's registry entries or the camera library, and binds the camera
-// library found through the registry otherwise, on every load.
+// Loading and unloading the built data source. Loading does nothing but make
+// the source's record: the installation's registry entries are read and the
+// camera library is bound and started at the first triplet that needs a
+// camera, once per process, and a broken installation refuses that triplet.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@ using DsEntryProc = TW_UINT16(TW_CALLINGSTYLE*)(TW_IDENTITY*, TW_UINT32, TW_UINT
 using CountProc = int(__stdcall*)();
 using EnumerateProc = int(__stdcall*)(CameraDevInfo*, int*);
 
+// What the source leaves in the process once it has told a user of a broken
+// installation, so that it tells nobody twice.
+constexpr wchar_t kToldAtom[] = L"Vexelor TWAIN camera library failure shown";
+
 template <typename Proc>
 Proc Export(HMODULE module, const char* name) {
     return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
@@ -41,16 +46,22 @@ SdkInitRecord SdkInitCalls(const std::string& libraryPath) {
             Export<CountProc>(library, "PartialLibraryLastSdkLanguage")()};
 }
 
+void ForgetThatTheUserWasTold() {
+    for (ATOM atom = FindAtomW(kToldAtom); atom != 0; atom = FindAtomW(kToldAtom)) DeleteAtom(atom);
+}
+
 class ModuleLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearInstallRegistry();
+        ForgetThatTheUserWasTold();
         m_watcher.reset(new MessageBoxWatcher());
     }
     void TearDown() override {
         Unload();
         m_watcher.reset();
         ClearInstallRegistry();
+        ForgetThatTheUserWasTold();
     }
     HMODULE Load(const std::string& path = DataSourcePath()) {
         m_source = LoadLibraryA(path.c_str());
@@ -61,13 +72,25 @@ protected:
         if (m_source != nullptr) FreeLibrary(m_source);
         m_source = nullptr;
     }
-    // DG_CONTROL / DAT_IDENTITY / MSG_GET through the loaded source.
-    std::string ReportedProductName() {
+    // DG_CONTROL / DAT_IDENTITY / MSG_GET through the loaded source, as a
+    // manager asks it while it lists the sources.
+    TW_UINT16 GetIdentity(TW_IDENTITY* identity) {
         auto entry = Export<DsEntryProc>(m_source, "DS_Entry");
-        if (entry == nullptr) return "<no DS_Entry>";
-        TW_IDENTITY identity = {};
-        if (entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity) != TWRC_SUCCESS) return "<failure>";
+        if (entry == nullptr) return 0xFFFF;
+        *identity = TW_IDENTITY{};
+        return entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, identity);
+    }
+    std::string ReportedProductName() {
+        TW_IDENTITY identity;
+        if (GetIdentity(&identity) != TWRC_SUCCESS) return "<failure>";
         return identity.ProductName;
+    }
+    // The condition code DAT_STATUS reports for the last triplet.
+    TW_UINT16 Condition() {
+        auto entry = Export<DsEntryProc>(m_source, "DS_Entry");
+        TW_STATUS status = {};
+        entry(nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        return status.ConditionCode;
     }
 
     std::unique_ptr<MessageBoxWatcher> m_watcher;
@@ -75,28 +98,95 @@ protected:
     DWORD m_loadError = 0;
 };
 
-TEST_F(ModuleLoad, FailsSilentlyWithoutTheInstallationsEntries) {
-    EXPECT_EQ(Load(), nullptr);
-    EXPECT_EQ(m_loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+// A visible window of the calling thread: an application with a user in front of it.
+class VisibleWindow {
+public:
+    VisibleWindow()
+        : m_hWnd(CreateWindowExW(0, L"STATIC", L"application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr)) {}
+    ~VisibleWindow() {
+        if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+    }
+    VisibleWindow(const VisibleWindow&) = delete;
+    VisibleWindow& operator=(const VisibleWindow&) = delete;
+    bool shown() const { return m_hWnd != nullptr && IsWindowVisible(m_hWnd); }
+
+private:
+    HWND m_hWnd;
+};
+
+TEST_F(ModuleLoad, LoadsWithoutTheInstallationsEntriesAndRefusesToBeListed) {
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    TW_IDENTITY identity;
+    EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BUMMER);
     EXPECT_TRUE(m_watcher->Seen().empty());
 }
 
-TEST_F(ModuleLoad, FailsAndTellsTheUserWithoutTheCameraLibrary) {
+// Loading reads nothing and loads nothing: the library is loaded and started
+// at the first listing, and the listing of a later load finds it started.
+TEST_F(ModuleLoad, BindsAtTheFirstListingAndStartsTheLibraryOncePerProcess) {
+    TempFolder folder("once");
+    const std::string library = folder.Copy(PartialLibraryFile(), "VXCAMSDK.dll");
+    WriteInstallRegistry("Vexelor", "Chinese", folder.path().c_str());
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    EXPECT_EQ(GetModuleHandleA(library.c_str()), nullptr) << "the camera library was loaded with the source";
+
+    EXPECT_EQ(ReportedProductName(), "Partial Camera");
+    const SdkInitRecord first = SdkInitCalls(library);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(first.lastLanguage, 1);
+    EXPECT_EQ(ReportedProductName(), "Partial Camera");
+
+    Unload();
+    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+    EXPECT_NE(GetModuleHandleA(library.c_str()), nullptr);
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    EXPECT_EQ(ReportedProductName(), "Partial Camera");
+    EXPECT_EQ(SdkInitCalls(library).calls, 1);
+    EXPECT_TRUE(m_watcher->Seen().empty());
+}
+
+// Without a window of the calling thread nobody may be there to answer: a
+// console tool or an unattended listing is never stopped by a box.
+TEST_F(ModuleLoad, WithoutTheCameraLibraryAWindowlessCallerIsToldNothing) {
+    TempFolder empty("nolib");
+    WriteInstallRegistry("Vexelor", nullptr, empty.path().c_str());
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    TW_IDENTITY identity;
+    EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BUMMER);
+    EXPECT_TRUE(m_watcher->Seen().empty());
+    EXPECT_EQ(FindAtomW(kToldAtom), 0);
+}
+
+// An application with a window hears of it once in the process, however
+// often its manager loads the source and lists it.
+TEST_F(ModuleLoad, WithoutTheCameraLibraryAnInteractiveApplicationIsToldOnce) {
+    VisibleWindow application;
+    ASSERT_TRUE(application.shown());
     TempFolder empty("nolib");
     WriteInstallRegistry("Vexelor", "TradChinese", empty.path().c_str());
-    EXPECT_EQ(Load(), nullptr);
-    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    TW_IDENTITY identity;
+    EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
+    EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
+    Unload();
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BUMMER);
+
     const auto seen = m_watcher->Seen();
     ASSERT_EQ(seen.size(), 1u);
     const std::string expected = "Failed to load file[" + empty.File("VXCAMSDK.dll") +
                                  "] ,put the file on the directory or re-install the platform and try again!  Err 126";
     EXPECT_EQ(seen[0].text, std::wstring(expected.begin(), expected.end()));
     EXPECT_EQ(seen[0].caption, L"Error");
+    EXPECT_FALSE(seen[0].hasOwner);
 }
 
-// --- The diagnostic log of a load that fails, switched on either way an
-// integrator can.
+// --- The diagnostic log of a source that refuses to serve, switched on
+// either way an integrator can.
 
 enum class LogSwitch { Environment, Registry };
 
@@ -144,21 +234,25 @@ protected:
     std::string m_logPath;
 };
 
-TEST_P(ModuleLoadLog, RecordsWhyTheSourceRefusedToLoad) {
+TEST_P(ModuleLoadLog, RecordsWhyTheSourceRefusesToServe) {
     const FailedLoadLogCase& c = GetParam();
     TempFolder folder("loadlog");
     if (c.foreignLibrary) folder.Copy(ForeignLibraryFile(), "VXCAMSDK.dll");
     WriteInstallRegistry("Vexelor", nullptr, folder.path().c_str());
     ASSERT_NO_FATAL_FAILURE(SwitchOn(c.logSwitch));
 
-    EXPECT_EQ(Load(), nullptr);
-    EXPECT_EQ(m_watcher->Seen().size(), 1u);
+    ASSERT_NE(Load(), nullptr) << m_loadError;
+    TW_IDENTITY identity;
+    EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
+    EXPECT_TRUE(m_watcher->Seen().empty());
     const std::string log = ReadLog();
     const std::string library = folder.File("VXCAMSDK.dll");
     EXPECT_NE(log.find("-bit) loaded into "), std::string::npos) << log;
     EXPECT_NE(log.find("SdkPath " + folder.path()), std::string::npos) << log;
     EXPECT_NE(log.find("camera library " + library + c.expectedLine), std::string::npos) << log;
-    EXPECT_NE(log.find("source refuses to load: no usable camera library"), std::string::npos) << log;
+    EXPECT_NE(log.find("source refuses to serve: no usable camera library"), std::string::npos) << log;
+    EXPECT_NE(log.find("camera library failure not shown: no window of this thread"), std::string::npos) << log;
+    EXPECT_NE(log.find("triplet DG_CONTROL DAT_IDENTITY MSG_GET: TWRC 1, TWCC 1"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,14 +271,16 @@ struct LanguageCase {
 
 class ModuleLoadLanguage : public ModuleLoad, public ::testing::WithParamInterface<LanguageCase> {};
 
-TEST_P(ModuleLoadLanguage, BindsTheLibraryAndStartsItOnceInTheLanguage) {
-    WriteInstallRegistry("Vexelor", GetParam().text, PartialLibraryDir().c_str());
-    const int callsBefore = SdkInitCalls(PartialLibraryFile()).calls;
+// Each case binds a copy of its own, which no earlier case has started.
+TEST_P(ModuleLoadLanguage, StartsTheLibraryInTheInstallationsLanguage) {
+    TempFolder folder("language");
+    const std::string library = folder.Copy(PartialLibraryFile(), "VXCAMSDK.dll");
+    WriteInstallRegistry("Vexelor", GetParam().text, folder.path().c_str());
     ASSERT_NE(Load(), nullptr) << m_loadError;
-    const SdkInitRecord after = SdkInitCalls(PartialLibraryFile());
-    EXPECT_EQ(after.calls, callsBefore + 1);
-    EXPECT_EQ(after.lastLanguage, GetParam().language);
     EXPECT_EQ(ReportedProductName(), "Partial Camera");
+    const SdkInitRecord after = SdkInitCalls(library);
+    EXPECT_EQ(after.calls, 1);
+    EXPECT_EQ(after.lastLanguage, GetParam().language);
     EXPECT_TRUE(m_watcher->Seen().empty());
 }
 
@@ -192,27 +288,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, ModuleLoadLanguage,
                          ::testing::Values(LanguageCase{nullptr, 0}, LanguageCase{"Chinese", 1},
                                            LanguageCase{"TradChinese", 2}, LanguageCase{"chinese", 0}));
 
-// A manager may load and unload the source while it looks for sources, then
-// load it again for the session.
-TEST_F(ModuleLoad, LoadsAgainAfterAnUnload) {
-    WriteInstallRegistry("Vexelor", nullptr, PartialLibraryDir().c_str());
-    ASSERT_NE(Load(), nullptr) << m_loadError;
-    const int callsAfterFirst = SdkInitCalls(PartialLibraryFile()).calls;
-    Unload();
-    EXPECT_EQ(GetModuleHandleA(DataSourcePath().c_str()), nullptr);
-    EXPECT_NE(GetModuleHandleA(PartialLibraryFile().c_str()), nullptr);
-
-    ASSERT_NE(Load(), nullptr) << m_loadError;
-    EXPECT_EQ(SdkInitCalls(PartialLibraryFile()).calls, callsAfterFirst + 1);
-    EXPECT_EQ(ReportedProductName(), "Partial Camera");
-}
-
 TEST_F(ModuleLoad, WithoutSdkPathTheLibraryBesideTheSourceIsBound) {
     TempFolder installed("installed");
     const std::string source = installed.Copy(DataSourcePath(), "vexelor.ds");
     const std::string library = installed.Copy(PartialLibraryFile(), "VXCAMSDK.dll");
     WriteInstallRegistry("Vexelor", "Chinese", nullptr);
     ASSERT_NE(Load(source), nullptr) << m_loadError;
+    EXPECT_EQ(ReportedProductName(), "Partial Camera");
     const SdkInitRecord record = SdkInitCalls(library);
     EXPECT_EQ(record.calls, 1);
     EXPECT_EQ(record.lastLanguage, 1);
@@ -223,13 +305,14 @@ TEST_F(ModuleLoad, WithoutSdkPathTheLibraryBesideTheSourceIsBound) {
 TEST_F(ModuleLoad, ReportsTheSimulatedCamerasName) {
     WriteDefaultInstall();
     ASSERT_NE(Load(), nullptr) << m_loadError;
+    const std::string reported = ReportedProductName();
     HMODULE library = GetModuleHandleA((CameraLibraryDir() + "\\VXCAMSDK.dll").c_str());
     ASSERT_NE(library, nullptr);
     CameraDevInfo devices[64] = {};
     int count = 64;
     ASSERT_EQ(Export<EnumerateProc>(library, "CameraEnumerateDevice")(devices, &count), 0);
     ASSERT_EQ(count, 1);
-    EXPECT_EQ(ReportedProductName(), devices[0].friendlyName);
+    EXPECT_EQ(reported, devices[0].friendlyName);
 }
 
 // The preview window holds the module: a FreeLibrary while it is open leaves
@@ -240,6 +323,7 @@ TEST_F(ModuleLoad, UnloadWithThePreviewOpenLeavesTheModuleLoaded) {
     const std::string folder = ToWindowsPath(VX_SIMCAM_LIBRARY_DIR);
     WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
     ASSERT_NE(Load(), nullptr) << m_loadError;
+    ASSERT_NE(ReportedProductName(), "<failure>");
     SimCamTestApi simcam;
     ASSERT_TRUE(simcam.Load(GetModuleHandleA((folder + "\\VXCAMSDK.dll").c_str())));
     simcam.reset();
