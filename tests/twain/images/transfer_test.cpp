@@ -785,4 +785,49 @@ TEST_F(FileTransfer, OtherProgramsFilesBesideTheTargetSurviveTheTransfer) {
     RemoveFolder(folder);
 }
 
+// Checking that the application's name can be written leaves the name as it
+// found it: a new name stays absent and an earlier file unchanged, whether
+// no transfer follows or the transfer fails.
+struct NameCheckCase {
+    const char* name;
+    const char* earlier;  // what stands under the name before, null: nothing
+    bool transferFails;   // a transfer without a frame follows the name, else none
+};
+
+class NameCheck : public FileTransfer, public ::testing::WithParamInterface<NameCheckCase> {};
+
+TEST_P(NameCheck, LeavesTheNameAsItFoundIt) {
+    const NameCheckCase& c = GetParam();
+    Ready(5, 3);
+    const std::string folder = TempFolder("vx_name_check");
+    const std::string path = folder + kSeparator + "image.bmp";
+    if (c.earlier != nullptr) WriteText(path, c.earlier);
+    TW_SETUPFILEXFER setup = {};
+    strcpy(setup.FileName, path.c_str());
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    EXPECT_STREQ(context().transferFile, path.c_str());
+    if (c.transferFails) {
+        window().frame.clear();
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    }
+    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+
+    EXPECT_EQ(Exists(path), c.earlier != nullptr);
+    if (c.earlier != nullptr) {
+        const std::vector<uint8_t> kept = ReadFileBytes(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), c.earlier);
+    }
+    EXPECT_EQ(FolderEntries(folder), c.earlier != nullptr ? 1 : 0) << "written in " << folder;
+    remove(path.c_str());
+    RemoveFolder(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameCheck,
+                         ::testing::Values(NameCheckCase{"NewNameWithoutATransfer", nullptr, false},
+                                           NameCheckCase{"NewNameAndAFailedTransfer", nullptr, true},
+                                           NameCheckCase{"EarlierFileWithoutATransfer", "earlier image", false},
+                                           NameCheckCase{"EarlierFileAndAFailedTransfer", "earlier image", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
