@@ -23,7 +23,6 @@ TW_UINT16 CloseDs(SourceContext& context) {
     if (context.previewWin != nullptr) ShutDownPreview(context);
     context.appIdentity.Id = 0;
     context.transferFile[0] = '\0';  // the next application names its own file
-    context.cleanedFolder[0] = '\0';
     ForgetManagerEntry(context);
     context.transferFileRefused = false;
     context.state = kStateLoaded;

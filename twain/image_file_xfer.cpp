@@ -4,7 +4,7 @@
 // was refused.
 #include <windows.h>
 
-#include <cctype>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -98,49 +98,45 @@ void FolderOf(const char* path, char* folder, size_t size) {
     folder[length] = '\0';
 }
 
-// The temporary files of this source's own naming ("vx", 1 to 4 hex digits,
-// ".tmp") not written for kStaleTemporarySeconds: what a transfer killed
-// halfway left. A transfer running now writes its file within moments and
-// holds it open unshared, so that neither the age nor the delete takes it.
-constexpr uint64_t kStaleTemporarySeconds = 10 * 60;
-constexpr uint64_t kFileTimeTicksPerSecond = 10000000;
-
-bool IsOwnTemporaryName(const char* name) {
-    if (name[0] != 'v' || name[1] != 'x') return false;
-    size_t digits = 0;
-    while (isxdigit(static_cast<unsigned char>(name[2 + digits]))) ++digits;
-    const char* suffix = name + 2 + digits;
-    return digits >= 1 && digits <= 4 && (strcmp(suffix, ".tmp") == 0 || strcmp(suffix, ".TMP") == 0);
+// Marks the open file for deletion at its close, or takes the mark back.
+bool MarkForDeletion(HANDLE file, bool deleteAtClose) {
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = deleteAtClose ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-uint64_t Ticks(const FILETIME& time) {
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-void RemoveStaleTemporaries(const char* folder) {
-    char pattern[MAX_PATH];
-    char path[MAX_PATH];
+// A new file in `folder`, open for writing and marked for deletion, so that
+// whatever ends the transfer before its rename (a failure, a killed process)
+// leaves nothing behind and no later transfer has to guess which files are
+// leftovers. Its name is new (CREATE_NEW): no other program's file is opened.
+HANDLE CreateMarkedTemporary(const char* folder, char (&temporary)[MAX_PATH]) {
+    static std::atomic<unsigned> lastNumber{0};
     const size_t length = strlen(folder);
     const char* separator = length > 0 && strchr("\\/:", folder[length - 1]) != nullptr ? "" : "\\";
-    if (snprintf(pattern, sizeof pattern, "%s%svx*.tmp", folder, separator) >= static_cast<int>(sizeof pattern)) return;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsOwnTemporaryName(found.cFileName)) continue;
-        const uint64_t written = Ticks(found.ftLastWriteTime);
-        if (written > Ticks(now) || Ticks(now) - written < kStaleTemporarySeconds * kFileTimeTicksPerSecond) continue;
-        if (snprintf(path, sizeof path, "%s%s%s", folder, separator, found.cFileName) < static_cast<int>(sizeof path))
-            DeleteFileA(path);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const unsigned number = ++lastNumber;
+        const int written = snprintf(temporary, sizeof temporary, "%s%svexelor-%lx-%x.tmp", folder, separator,
+                                     static_cast<unsigned long>(GetCurrentProcessId()), number);
+        if (written < 0 || written >= static_cast<int>(sizeof temporary)) return INVALID_HANDLE_VALUE;
+        // Shared for deletion only, which the rename over the final name needs while the file stays open.
+        HANDLE file = CreateFileA(temporary, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return INVALID_HANDLE_VALUE;
+        }
+        if (MarkForDeletion(file, true)) return file;
+        CloseHandle(file);
+        DeleteFileA(temporary);  // created just now by this call
+        return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 // Written under a temporary name first, so that an image that cannot be
-// written whole never stands under the name the application waits for.
-bool WriteFrameFile(PreviewPort& window, const char* path, char (&cleanedFolder)[MAX_PATH]) {
+// written whole never stands under the name the application waits for, and
+// what stood there before stays until the rename.
+bool WriteFrameFile(PreviewPort& window, const char* path) {
     int width = 0;
     int height = 0;
     if (!GetImageSize(window.CameraHandle(), &width, &height)) return false;
@@ -148,24 +144,19 @@ bool WriteFrameFile(PreviewPort& window, const char* path, char (&cleanedFolder)
     if (imageBytes == 0) return false;
     char folder[MAX_PATH];
     FolderOf(path, folder, sizeof folder);
-    if (strcmp(folder, cleanedFolder) != 0) {
-        RemoveStaleTemporaries(folder);
-        CopyTwainString(cleanedFolder, sizeof cleanedFolder, folder, sizeof folder);
-    }
     char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder, "vx", 0, temporary) == 0) return false;
-    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool written = false;
-    if (file != INVALID_HANDLE_VALUE) {
-        BitmapRowsWriter rows(file, width, height);
-        written = rows.Ready() && WriteHeaders(file, width, height, imageBytes) && window.ReadFrame(rows);
-        written = CloseHandle(file) && written;
+    HANDLE file = CreateMarkedTemporary(folder, temporary);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BitmapRowsWriter rows(file, width, height);
+    bool written = rows.Ready() && WriteHeaders(file, width, height, imageBytes) && window.ReadFrame(rows);
+    // The mark goes only for the rename: until the image is whole, a killed process leaves nothing.
+    written = written && MarkForDeletion(file, false);
+    if (written && !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        MarkForDeletion(file, true);
+        written = false;
     }
-    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary);
-        return false;
-    }
-    return true;
+    CloseHandle(file);
+    return written;
 }
 
 }  // namespace
@@ -177,7 +168,7 @@ TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = PreviewForImageRequest(context);
     if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
-    if (!WriteFrameFile(*window, name, context.cleanedFolder)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
+    if (!WriteFrameFile(*window, name)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
     context.state = kStateTransferring;
     return TWRC_XFERDONE;
 }

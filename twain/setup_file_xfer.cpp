@@ -12,12 +12,16 @@ namespace {
 constexpr size_t kMaxFileNameChars = 255;
 static_assert(sizeof(SourceContext::transferFile) == kMaxFileNameChars + 1, "the kept name holds a whole name");
 
-// The name must be one the source can open or create; nothing is written.
-bool ProbeFile(const char* name) {
+// Whether the source could write under the name, leaving it as it found it:
+// a file there is opened for writing and neither truncated nor changed; an
+// absent one is created and goes again when the handle closes, so that no
+// empty file stands under the name if no image ever follows.
+bool CanWriteUnder(const char* name) {
     HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -28,7 +32,7 @@ TW_UINT16 SetFile(SourceContext& context, TW_SETUPFILEXFER& setup) {
     char name[kMaxFileNameChars + 1];
     CopyTwainString(name, sizeof name, setup.FileName, kMaxFileNameChars);
     // A refusal leaves the kept name as it was; the transfers refuse until a name is accepted.
-    context.transferFileRefused = !ProbeFile(name);
+    context.transferFileRefused = !CanWriteUnder(name);
     // A name in no folder there is, or one that cannot be written: the application's value is bad.
     if (context.transferFileRefused) return Fail(context, TWCC_BADVALUE);
     memcpy(context.transferFile, name, sizeof context.transferFile);

@@ -55,7 +55,6 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->hParent = nullptr;
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';
-    context->cleanedFolder[0] = '\0';
     context->managerEntry = TW_ENTRYPOINT{};
     context->userInterfaceShown = false;
     context->applicationClosing = false;

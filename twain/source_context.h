@@ -36,10 +36,6 @@ struct SourceContext {
     // The name DAT_SETUPFILEXFER last accepted while the application has the
     // source open (empty: none); the file transfer writes under it.
     char transferFile[256];
-    // The folder whose stale temporary files this session has removed (empty:
-    // none yet). One look a session is enough: a transfer killed halfway
-    // ended its process with it, so no new leftovers come from this one.
-    char cleanedFolder[MAX_PATH];
     // What a TWAIN 2 manager handed over with DAT_ENTRYPOINT for this
     // session; DSM_Entry null when it gave nothing (wine's twain_32.dll).
     TW_ENTRYPOINT managerEntry;

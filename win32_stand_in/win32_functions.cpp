@@ -1,17 +1,13 @@
 // The native stand-in for the Win32 functions the request-handling code calls,
 // behaving as Windows does where the code could get it wrong.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -154,7 +150,26 @@ void* _aligned_malloc(size_t bytes, size_t alignment) {
 }
 void _aligned_free(void* block) { free(block); }
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+namespace {
+
+struct OpenFile {
+    std::string path;
+    bool deleteAccess;
+    bool deleteAtClose;
+};
+
+// The files open by handle, for what Windows does at their close.
+std::map<int, OpenFile>& OpenFiles() {
+    static std::map<int, OpenFile> files;
+    return files;
+}
+std::mutex g_openFilesLock;
+
+int DescriptorOf(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle) - 1); }
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD flags, HANDLE) {
     int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
     switch (disposition) {
         case CREATE_NEW: mode |= O_CREAT | O_EXCL; break;
@@ -164,39 +179,45 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, D
     }
     int fd = name == nullptr ? -1 : open(name, mode, 0644);
     if (fd < 0) {
-        g_lastError = 2;
+        g_lastError = errno == EEXIST ? ERROR_FILE_EXISTS : errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }
+    // As on Windows, asking for deletion at the close brings the access to delete with it.
+    const bool deleteAtClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+    std::lock_guard<std::mutex> hold(g_openFilesLock);
+    OpenFiles()[fd] = OpenFile{name, deleteAtClose || (access & DELETE) != 0, deleteAtClose};
     return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1);
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    return close(static_cast<int>(reinterpret_cast<intptr_t>(handle) - 1)) == 0;
+    const int fd = DescriptorOf(handle);
+    {
+        std::lock_guard<std::mutex> hold(g_openFilesLock);
+        auto it = OpenFiles().find(fd);
+        if (it != OpenFiles().end()) {
+            if (it->second.deleteAtClose) unlink(it->second.path.c_str());
+            OpenFiles().erase(it);
+        }
+    }
+    return close(fd) == 0;
+}
+
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+    std::lock_guard<std::mutex> hold(g_openFilesLock);
+    auto it = OpenFiles().find(DescriptorOf(file));
+    if (kind != FileDispositionInfo || size < sizeof(FILE_DISPOSITION_INFO) || it == OpenFiles().end() ||
+        !it->second.deleteAccess) {
+        g_lastError = ERROR_ACCESS_DENIED;
+        return FALSE;
+    }
+    it->second.deleteAtClose = static_cast<const FILE_DISPOSITION_INFO*>(information)->DeleteFile != FALSE;
+    return TRUE;
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written, void*) {
     ssize_t n = write(static_cast<int>(reinterpret_cast<intptr_t>(file) - 1), data, size);
     if (written != nullptr) *written = n < 0 ? 0 : static_cast<DWORD>(n);
     return n >= 0;
-}
-
-// Like the platform's: creates an empty file of a new name in `folder`.
-UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT, LPSTR name) {
-    static unsigned counter = 0;
-    const size_t length = strlen(folder);
-    const char* separator = length > 0 && folder[length - 1] == '/' ? "" : "/";
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const unsigned unique = (static_cast<unsigned>(getpid()) * 31u + ++counter) & 0xFFFFu;
-        if (snprintf(name, MAX_PATH, "%s%s%.3s%04X.tmp", folder, separator, prefix, unique) >= MAX_PATH) return 0;
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            close(fd);
-            return unique == 0 ? 1 : unique;
-        }
-        if (errno != EEXIST) break;
-    }
-    g_lastError = 3;
-    return 0;
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
@@ -206,73 +227,6 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 
 BOOL DeleteFileA(LPCSTR name) { return unlink(name) == 0; }
 
-namespace {
-
-struct FolderSearch {
-    DIR* dir;
-    std::string folder;
-    std::string before;  // the pattern's text before its '*' (all of it without one)
-    std::string after;
-    bool wildcard;
-};
-
-FILETIME FileTimeOf(time_t seconds) {
-    const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
-bool Matches(const FolderSearch& search, const std::string& name) {
-    if (!search.wildcard) return name == search.before;
-    return name.size() >= search.before.size() + search.after.size() && name.compare(0, search.before.size(), search.before) == 0 &&
-           name.compare(name.size() - search.after.size(), search.after.size(), search.after) == 0;
-}
-
-bool NextMatch(FolderSearch& search, WIN32_FIND_DATAA* found) {
-    while (dirent* entry = readdir(search.dir)) {
-        const std::string name = entry->d_name;
-        if (!Matches(search, name) || name.size() >= MAX_PATH) continue;
-        struct stat info;
-        if (stat((search.folder + name).c_str(), &info) != 0) continue;
-        memset(found, 0, sizeof *found);
-        found->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-        found->ftLastWriteTime = FileTimeOf(info.st_mtime);
-        memcpy(found->cFileName, name.c_str(), name.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
-    const std::string path = pattern;
-    const size_t slash = path.find_last_of("/\\");
-    auto* search = new FolderSearch();
-    search->folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t star = name.find('*');
-    search->wildcard = star != std::string::npos;
-    search->before = search->wildcard ? name.substr(0, star) : name;
-    search->after = search->wildcard ? name.substr(star + 1) : "";
-    search->dir = opendir(search->folder.c_str());
-    if (search->dir == nullptr || !NextMatch(*search, found)) {
-        FindClose(search);
-        return INVALID_HANDLE_VALUE;
-    }
-    return search;
-}
-
-BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) { return NextMatch(*static_cast<FolderSearch*>(search), found); }
-
-BOOL FindClose(HANDLE search) {
-    auto* folder = static_cast<FolderSearch*>(search);
-    if (folder->dir != nullptr) closedir(folder->dir);
-    delete folder;
-    return TRUE;
-}
-
-void GetSystemTimeAsFileTime(FILETIME* now) { *now = FileTimeOf(time(nullptr)); }
-
 void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
 DWORD GetTickCount() { return g_tick += 16; }
 DWORD GetCurrentThreadId() {
@@ -280,6 +234,7 @@ DWORD GetCurrentThreadId() {
     thread_local const DWORD id = ++lastId;
     return id;
 }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 DWORD GetLastError() { return g_lastError; }
 void SetLastError(DWORD error) { g_lastError = error; }
 

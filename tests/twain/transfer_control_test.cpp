@@ -119,7 +119,7 @@ protected:
     }
 };
 
-TEST_F(SetupFileXfer, SetCreatesTheFileAndStoresTheName) {
+TEST_F(SetupFileXfer, SetStoresTheNameAndCreatesNoFile) {
     Enter(kStateEnabled);
     const std::string path = TempFile("vx_setup_file.bmp");
     remove(path.c_str());
@@ -127,7 +127,7 @@ TEST_F(SetupFileXfer, SetCreatesTheFileAndStoresTheName) {
     strcpy(setup.FileName, path.c_str());
     setup.Format = TWFF_TIFF;  // any format is accepted
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    EXPECT_TRUE(Exists(path));
+    EXPECT_FALSE(Exists(path));
     EXPECT_STREQ(context().transferFile, path.c_str());
     remove(path.c_str());
 }
@@ -148,7 +148,7 @@ TEST_F(SetupFileXfer, UnterminatedNameIsReadToItsFieldOnly) {
     memcpy(setup.FileName, path.data(), path.size());
     const std::string expected = std::string(setup.FileName, 255);
     // The folder's name is short, so the 255 characters make a file name the
-    // file system takes: the probe creates it.
+    // file system takes: the check accepts it.
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     EXPECT_EQ(std::string(context().transferFile), expected);
     remove(expected.c_str());

@@ -751,40 +751,83 @@ TEST_F(FileTransfer, AnEarlierFileUnderTheNameIsReplaced) {
     remove(path.c_str());
 }
 
-// What a transfer killed halfway left beside its target (its own temporary
-// files, not written for long) goes at the next transfer to that folder; a
-// temporary file written just now, perhaps by a transfer running in another
-// process, and files of other naming stay.
-TEST_F(FileTransfer, StaleTemporaryFilesOfItsOwnNamingAreRemovedAtTheNextTransfer) {
-    struct Leftover {
+// Files of other programs beside the target stay as they are, whatever
+// their name and age: the source removes nothing it did not write itself.
+TEST_F(FileTransfer, OtherProgramsFilesBesideTheTargetSurviveTheTransfer) {
+    struct OtherFile {
         const char* name;
         int ageSeconds;
-        bool removed;
     };
-    const Leftover leftovers[] = {
-        {"vx1a2b.tmp", 3600, true},    {"vxBEEF.tmp", 11 * 60, true},  {"vx7.tmp", 86400, true},
-        {"vx9c9d.tmp", 0, false},      {"vx4e4f.tmp", 60, false},      {"vxnote.tmp", 3600, false},
-        {"vx12345.tmp", 3600, false},  {"other.tmp", 3600, false},     {"vx1a2b.tmp.bak", 3600, false},
-        {"avx1a2b.tmp", 3600, false},
+    const OtherFile others[] = {
+        {"vxcafe.tmp", 3600},  {"vx1.tmp", 11 * 60},   {"vxbeef.tmp", 86400},  {"vx1a2b.tmp", 3600},
+        {"vxFACE.tmp", 11 * 60}, {"vx7.tmp", 86400},   {"vx9c9d.tmp", 0},      {"vx4e4f.tmp", 60},
+        {"vxnote.tmp", 3600},  {"vx12345.tmp", 3600}, {"other.tmp", 3600},    {"avx1a2b.tmp", 3600},
     };
     Ready(5, 3);
-    const std::string folder = TempFolder("vx_stale_temporaries");
-    for (const Leftover& leftover : leftovers) {
-        const std::string path = folder + kSeparator + leftover.name;
-        WriteText(path, "left by a transfer");
-        ASSERT_TRUE(AgeFile(path, leftover.ageSeconds)) << path;
+    const std::string folder = TempFolder("vx_other_programs_files");
+    for (const OtherFile& other : others) {
+        const std::string path = folder + kSeparator + other.name;
+        WriteText(path, std::string("kept by another program: ") + other.name);
+        ASSERT_TRUE(AgeFile(path, other.ageSeconds)) << path;
     }
-    strcpy(context().transferFile, (folder + kSeparator + "image.bmp").c_str());
+    const std::string image = folder + kSeparator + "image.bmp";
+    strcpy(context().transferFile, image.c_str());
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
-    for (const Leftover& leftover : leftovers) {
-        const std::string path = folder + kSeparator + leftover.name;
-        EXPECT_EQ(Exists(path), !leftover.removed) << leftover.name;
+    for (const OtherFile& other : others) {
+        const std::string path = folder + kSeparator + other.name;
+        const std::vector<uint8_t> kept = ReadFileBytes(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), std::string("kept by another program: ") + other.name);
         remove(path.c_str());
     }
-    EXPECT_EQ(ReadFileBytes(folder + kSeparator + "image.bmp").size(), 14 + 40 + 16 * 3u);
-    remove((folder + kSeparator + "image.bmp").c_str());
+    EXPECT_EQ(ReadFileBytes(image).size(), 14 + 40 + 16 * 3u);
+    remove(image.c_str());
     EXPECT_EQ(FolderEntries(folder), 0) << "left in " << folder;
     RemoveFolder(folder);
 }
+
+// Checking that the application's name can be written leaves the name as it
+// found it: a new name stays absent and an earlier file unchanged, whether
+// no transfer follows or the transfer fails.
+struct NameCheckCase {
+    const char* name;
+    const char* earlier;  // what stands under the name before, null: nothing
+    bool transferFails;   // a transfer without a frame follows the name, else none
+};
+
+class NameCheck : public FileTransfer, public ::testing::WithParamInterface<NameCheckCase> {};
+
+TEST_P(NameCheck, LeavesTheNameAsItFoundIt) {
+    const NameCheckCase& c = GetParam();
+    Ready(5, 3);
+    const std::string folder = TempFolder("vx_name_check");
+    const std::string path = folder + kSeparator + "image.bmp";
+    if (c.earlier != nullptr) WriteText(path, c.earlier);
+    TW_SETUPFILEXFER setup = {};
+    strcpy(setup.FileName, path.c_str());
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    EXPECT_STREQ(context().transferFile, path.c_str());
+    if (c.transferFails) {
+        window().frame.clear();
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    }
+    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+
+    EXPECT_EQ(Exists(path), c.earlier != nullptr);
+    if (c.earlier != nullptr) {
+        const std::vector<uint8_t> kept = ReadFileBytes(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), c.earlier);
+    }
+    EXPECT_EQ(FolderEntries(folder), c.earlier != nullptr ? 1 : 0) << "written in " << folder;
+    remove(path.c_str());
+    RemoveFolder(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameCheck,
+                         ::testing::Values(NameCheckCase{"NewNameWithoutATransfer", nullptr, false},
+                                           NameCheckCase{"NewNameAndAFailedTransfer", nullptr, true},
+                                           NameCheckCase{"EarlierFileWithoutATransfer", "earlier image", false},
+                                           NameCheckCase{"EarlierFileAndAFailedTransfer", "earlier image", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

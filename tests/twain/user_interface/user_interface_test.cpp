@@ -264,7 +264,6 @@ TEST_F(UserInterface, AFileNameSetBeforeEnablingReachesTheWindow) {
     TW_SETUPFILEXFER setup = {};
     strcpy(setup.FileName, path.c_str());
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    remove(path.c_str());  // the probe created it
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
     EXPECT_STREQ(context().transferFile, path.c_str());
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
