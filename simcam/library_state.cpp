@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "call_log.h"
 #include "simcam_status.h"
@@ -20,21 +21,30 @@ LibraryFaults g_libraryFaults;
 LONG g_opens = 0;
 SimConfig g_parsed;  // scratch for parsing, under the library lock
 
-// The configuration text of the file beside the module; null when there is none.
+// The configuration text of the file beside the module; null when there is
+// none. Read whole with the system's calls: a host lists cameras far more
+// often than it opens one, and the C library's buffered reading of a fresh
+// megabyte cost more than everything else the first call does.
 char* ReadConfigFile() {
-    char path[MAX_PATH + 16];
-    DWORD length = GetModuleFileNameA(g_module, path, MAX_PATH);
+    wchar_t path[MAX_PATH + 16];
+    DWORD length = GetModuleFileNameW(g_module, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    char* slash = strrchr(path, '\\');
-    char* forward = strrchr(path, '/');
+    wchar_t* slash = wcsrchr(path, L'\\');
+    wchar_t* forward = wcsrchr(path, L'/');
     if (forward > slash) slash = forward;
-    strcpy(slash ? slash + 1 : path, "VXCAMSDK.ini");
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) return nullptr;
-    char* text = static_cast<char*>(malloc(kMaxConfigBytes + 1));
-    size_t read = text ? fread(text, 1, kMaxConfigBytes, file) : 0;
-    fclose(file);
-    if (text != nullptr) text[read] = '\0';
+    wcscpy(slash ? slash + 1 : path, L"VXCAMSDK.ini");
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size = {};
+    char* text = nullptr;
+    if (GetFileSizeEx(file, &size)) {
+        const DWORD bytes = static_cast<DWORD>(size.QuadPart < kMaxConfigBytes ? size.QuadPart : kMaxConfigBytes);
+        text = static_cast<char*>(malloc(bytes + 1));
+        DWORD read = 0;
+        if (text != nullptr && !ReadFile(file, text, bytes, &read, nullptr)) read = 0;
+        if (text != nullptr) text[read] = '\0';
+    }
+    CloseHandle(file);
     return text;
 }
 
