@@ -19,7 +19,7 @@ namespace {
 
 constexpr DWORD kCompanyBytes = 64;
 constexpr DWORD kSettingBytes = 260;
-constexpr DWORD kFolderChars = 260;
+constexpr DWORD kFolderChars = kSettingChars;
 constexpr wchar_t kLibraryName[] = L"\\VXCAMSDK.dll";
 static_assert(kFolderChars + sizeof kLibraryName / sizeof(wchar_t) - 1 <= kLibraryPathChars, "room for the path");
 
@@ -48,12 +48,6 @@ constexpr char kNotCameraLibraryTextTraditional[] =
 constexpr char kFailureCaptionTraditional[] = "\xbf\xf9\xbb~";
 
 constexpr CameraEntryIndex kRequiredEntries[] = {kCameraEntry_CameraEnumerateDevice, kCameraEntry_CameraInit};
-
-struct InstallSettings {
-    int language;
-    bool hasFolder;
-    wchar_t folder[kFolderChars];
-};
 
 // Takes a value of any type as text. Data larger than the buffer fails the
 // read; the text ends at its first zero, at the end of the data or one byte
@@ -87,12 +81,6 @@ bool ReadCompany(char (&company)[kCompanyBytes]) {
     return read;
 }
 
-// Only opened: loading the source never adds keys to the machine's registry.
-bool OpenSettingsKey(const char* company, char (&keyName)[kSettingBytes], HKEY* key) {
-    snprintf(keyName, sizeof keyName, "Software\\%s\\Settings", company);
-    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, key) == ERROR_SUCCESS;
-}
-
 int LanguageFromText(const char* text) {
     if (strcmp(text, "Chinese") == 0) return 1;
     if (strcmp(text, "TradChinese") == 0) return 2;
@@ -106,23 +94,6 @@ bool IsFullPath(const wchar_t* folder) {
     const bool onDrive = driveLetter && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
     const bool onShare = folder[0] == L'\\' && folder[1] == L'\\';
     return onDrive || onShare;
-}
-
-void ReadInstallSettings(const char* company, InstallSettings& settings) {
-    settings.language = 0;
-    settings.hasFolder = false;
-    settings.folder[0] = L'\0';
-    char keyName[kSettingBytes];
-    HKEY key = nullptr;
-    if (!OpenSettingsKey(company, keyName, &key)) return;
-    char language[kSettingBytes];
-    if (QueryText(key, "Language", language, sizeof language)) settings.language = LanguageFromText(language);
-    settings.hasFolder = QueryWideText(key, L"SdkPath", settings.folder, kFolderChars) && IsFullPath(settings.folder);
-    char folder[3 * kFolderChars];
-    DIAG_LOG("settings key %s: language %d, SdkPath %s", keyName, settings.language,
-             settings.hasFolder ? DiagUtf8(settings.folder, folder, sizeof folder)
-                                : "(none or not a full path: the module's folder)");
-    RegCloseKey(key);
 }
 
 // The folder this module was loaded from, without the trailing backslash.
@@ -194,28 +165,41 @@ void Decode(UINT codePage, const char* text, wchar_t* wide, int chars) {
 
 }  // namespace
 
-void OpenLogFromInstallSettings() {
+void ReadInstallSettings(InstallSettings* settings) {
+    *settings = InstallSettings{};
     char company[kCompanyBytes];
-    if (!ReadCompany(company)) return;
-    char keyName[kSettingBytes];
+    settings->productKey = ReadCompany(company);
+    if (!settings->productKey) return;
+    snprintf(settings->keyName, sizeof settings->keyName, "Software\\%s\\Settings", company);
     HKEY key = nullptr;
-    if (!OpenSettingsKey(company, keyName, &key)) return;
-    wchar_t logFile[kFolderChars];
-    if (QueryWideText(key, L"LogFile", logFile, kFolderChars)) DiagLogOpen(logFile);
+    // Only opened: the source never adds keys to the machine's registry.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, settings->keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    char language[kSettingBytes];
+    if (QueryText(key, "Language", language, sizeof language)) settings->language = LanguageFromText(language);
+    settings->hasFolder = QueryWideText(key, L"SdkPath", settings->folder, kFolderChars) && IsFullPath(settings->folder);
+    if (!settings->hasFolder) settings->folder[0] = L'\0';
+    QueryWideText(key, L"LogFile", settings->logFile, kFolderChars);
     RegCloseKey(key);
 }
 
 int BindCameraLibrary(BindingReport* report) {
+    InstallSettings settings;
+    ReadInstallSettings(&settings);
+    return BindCameraLibrary(settings, report);
+}
+
+int BindCameraLibrary(const InstallSettings& settings, BindingReport* report) {
     BindingReport found = {};
     g_BindingLanguage = 0;
-    char company[kCompanyBytes];
-    if (!ReadCompany(company)) {
+    if (!settings.productKey) {
         found.result = kBindingNoProductKey;
         if (report != nullptr) *report = found;
         return found.result;
     }
-    InstallSettings settings;
-    ReadInstallSettings(company, settings);
+    char folder[3 * kFolderChars];
+    DIAG_LOG("settings key %s: language %d, SdkPath %s", settings.keyName, settings.language,
+             settings.hasFolder ? DiagUtf8(settings.folder, folder, sizeof folder)
+                                : "(none or not a full path: the module's folder)");
     g_BindingLanguage = settings.language;
 
     HMODULE library = nullptr;

@@ -11,7 +11,18 @@ constexpr int kBindingNoProductKey = -5;  // nothing loaded
 
 // Room for the longest folder the installation may name (259 characters),
 // the library's name and the terminator.
-constexpr size_t kLibraryPathChars = 260 + 14;
+constexpr size_t kSettingChars = 260;
+constexpr size_t kLibraryPathChars = kSettingChars + 14;
+
+// What the installation wrote, read in one pass over the registry.
+struct InstallSettings {
+    bool productKey;       // the product family's key names a maker; nothing else is read without it
+    char keyName[260];     // "Software\<Company>\Settings"
+    int language;          // 0 English, 1 Simplified Chinese, 2 Traditional Chinese
+    bool hasFolder;        // SdkPath is a full path
+    wchar_t folder[kSettingChars];
+    wchar_t logFile[kSettingChars];  // LogFile, empty when not set
+};
 
 // What a binding found, for the log and for the message that tells the user.
 struct BindingReport {
@@ -31,14 +42,15 @@ struct BindingReport {
 // it: 0 English, 1 Simplified Chinese, 2 Traditional Chinese.
 extern int g_BindingLanguage;
 
-// Switches the diagnostic log on when the installation's settings carry a
-// LogFile value (the environment's VX_TWAIN_LOG, read first, wins).
-void OpenLogFromInstallSettings();
+// Reads the installation's values from the machine's registry, adding nothing to it.
+void ReadInstallSettings(InstallSettings* settings);
 
-// Reads the library's folder and the language from the machine's registry,
-// loads "VXCAMSDK.dll" from that folder (or, when the installation names no
-// usable folder, from the folder of this module) and fills g_CameraLibrary.
-// Shows nothing: the caller decides whether anybody is there to tell.
+// Loads "VXCAMSDK.dll" from the installation's folder (or, when it names no
+// usable folder, from the folder of this module) and fills g_CameraLibrary;
+// sets g_BindingLanguage. Shows nothing: the caller decides whether anybody
+// is there to tell.
+int BindCameraLibrary(const InstallSettings& settings, BindingReport* report);
+// The same after reading the settings.
 int BindCameraLibrary(BindingReport* report);
 
 // The message box of a failed binding (a library that did not load, or one

@@ -31,11 +31,14 @@ void LogModuleLoad() {
 }
 
 BOOL CALLBACK StartOnce(PINIT_ONCE, PVOID, PVOID*) {
+    InstallSettings settings;
+    ReadInstallSettings(&settings);
+    // The environment's switch is read first and wins.
     DiagLogOpenFromEnvironment();
-    OpenLogFromInstallSettings();
+    DiagLogOpen(settings.logFile);
     if (g_DiagLogOn) LogModuleLoad();
     CreateModuleActivationContext(g_hModuleInstance);
-    if (BindCameraLibrary(&g_binding) != kBindingDone) {
+    if (BindCameraLibrary(settings, &g_binding) != kBindingDone) {
         DIAG_LOG("source refuses to serve: %s", g_binding.result == kBindingNoProductKey
                                                      ? "no Company value under HKLM\\Software\\Ardentis"
                                                      : "no usable camera library");
