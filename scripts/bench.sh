@@ -8,7 +8,10 @@
 #   3. the capture loop streaming 1280 x 960 at 60 fps and 2592 x 1944 at
 #      30 fps for 30 s each (the capture rate test's long form);
 #   4. the main job (scripts/main-job.sh, build/win32) with its build and
-#      prefix present: one run to bring both up to date, then RUNS timed runs.
+#      prefix present: one run to bring both up to date, then RUNS timed runs;
+#   5. what being installed costs an application that only opens and closes
+#      the Working Group's manager, 32-bit and 64-bit (build/bench-win64 for
+#      the latter), installed and not installed in alternating runs.
 # Each part ends with PASS or FAIL lines against the targets; the script's
 # exit status says only whether everything could be measured.
 #
@@ -27,7 +30,15 @@ win=build/bench-win32
 cmake --no-warn-unused-cli -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build "$host" -j "$jobs" --target pixel_copy_bench >/dev/null
 cmake --no-warn-unused-cli -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp capture_rate_test >/dev/null
+cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp capture_rate_test dsm_open_close >/dev/null
+win64=build/bench-win64
+cmake --no-warn-unused-cli -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$win64" -j "$jobs" --target vexelor_ds simcam dsm_open_close >/dev/null
+# The Working Group's manager, where its sources are beside the repository.
+if [ -f ../shared/twaindsm/build.sh ]; then
+  cmake --build "$win" -j "$jobs" --target twaindsm >/dev/null
+  cmake --build "$win64" -j "$jobs" --target twaindsm >/dev/null
+fi
 
 echo "machine: $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
   "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory; load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -70,3 +81,9 @@ printf '%s\n' $job_times | sort -n | awk '{ t[NR] = $1 } END {
   median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
   printf "main job wall s: min %.2f, median %.2f, max %.2f over %d runs\n", t[1], median, t[NR], NR
   printf "%s  main job with the build present %.2f s (median) <= 3.00 s\n", median <= 3 ? "PASS" : "FAIL", median }'
+
+echo
+echo "== 5. being installed: MSG_OPENDSM + MSG_CLOSEDSM through TWAINDSM, $runs runs each way"
+for build in "$win" "$win64"; do
+  sh bench/install_cost.sh "$build" "$runs"
+done
