@@ -1,8 +1,9 @@
-// What an application's listing and acquisition pay for the camera library's
-// start, through both managers, each in a process of its own as the library
-// starts once per process: a broken installation lets a console listing end
-// at once with the reason in the log, and a library whose initialisation
-// waits for its own thread starts once and acquires.
+// What an application's listing and acquisition meet of the camera library's
+// start, through both managers: a broken installation lets a console
+// listing end at once with the reason in the log, and is told once to an
+// application with a window; a library whose initialisation waits for its
+// own thread starts once and acquires. The tool's cases run in processes of
+// their own, as the library starts once per process.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "child_process.h"
 #include "manager_fixture.h"
+#include "message_box_watcher.h"
 #include "wine_env.h"
 
 namespace {
@@ -97,6 +99,36 @@ TEST_P(LibraryStart, ConsoleListingWithoutTheLibraryEndsAndTheLogSaysWhy) {
     EXPECT_NE(log.find("source refuses to serve: no usable camera library"), std::string::npos);
     EXPECT_NE(log.find("triplet DG_CONTROL DAT_IDENTITY MSG_GET: TWRC 1, TWCC 1"), std::string::npos);
     EXPECT_NE(log.find("camera library failure not shown: no window of this thread"), std::string::npos);
+}
+
+// An application with a window on the screen, which lists the sources twice
+// and opens the manager again in between, hears of the missing library once.
+TEST_P(LibraryStart, AnInteractiveApplicationIsToldOnceWhileItLists) {
+    Folder empty("vx-no-library-shown");
+    WriteInstallRegistry("Vexelor", nullptr, empty.path().c_str());
+    ForgetThatTheUserWasTold();
+    VisibleWindow application;
+    ASSERT_TRUE(application.shown());
+    MessageBoxWatcher watcher;
+    DsmSession session;
+    std::string error;
+    const ManagerChoice manager = GetParam() == ManagerKind::Twaindsm
+                                      ? ManagerChoice{ManagerKind::Twaindsm, ToWindowsPath(VX_TWAINDSM_PATH)}
+                                      : ManagerChoice{};
+    ASSERT_TRUE(session.Load(&error, manager)) << error;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(session.OpenManager()) << session.lastError();
+        std::vector<TW_IDENTITY> sources;
+        session.ListSources(sources);
+        EXPECT_EQ(FindOurs(sources), nullptr) << Names(sources);
+        ASSERT_TRUE(session.CloseManager()) << session.lastError();
+    }
+    const auto seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string expected = "Failed to load file[" + empty.File("VXCAMSDK.dll") +
+                                 "] ,put the file on the directory or re-install the platform and try again!  Err 126";
+    EXPECT_EQ(seen[0].text, std::wstring(expected.begin(), expected.end()));
+    ForgetThatTheUserWasTold();
 }
 
 // The library's CameraSdkInit waits half a second for its own new thread,

@@ -85,6 +85,27 @@ void MessageBoxWatcher::Answer(HWND box) {
     for (int wait = 0; wait < 500 && IsWindow(box) && IsWindowVisible(box); ++wait) Sleep(10);
 }
 
+namespace {
+
+// What the source leaves in the process once it has told a user.
+constexpr wchar_t kToldAtom[] = L"Vexelor TWAIN camera library failure shown";
+
+}  // namespace
+
+VisibleWindow::VisibleWindow()
+    : m_hWnd(CreateWindowExW(0, L"STATIC", L"application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                             nullptr, nullptr, nullptr)) {}
+
+VisibleWindow::~VisibleWindow() {
+    if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+}
+
+bool UserWasTold() { return FindAtomW(kToldAtom) != 0; }
+
+void ForgetThatTheUserWasTold() {
+    for (ATOM atom = FindAtomW(kToldAtom); atom != 0; atom = FindAtomW(kToldAtom)) DeleteAtom(atom);
+}
+
 std::wstring Decode(UINT codePage, const std::string& bytes) {
     if (bytes.empty()) return L"";
     const int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);

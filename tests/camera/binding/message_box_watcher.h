@@ -37,6 +37,25 @@ private:
     std::thread m_thread;  // last: it starts once everything it reads exists
 };
 
+// A visible window of the calling thread: an application with a user in
+// front of it, over which the source may tell of a broken installation.
+class VisibleWindow {
+public:
+    VisibleWindow();
+    ~VisibleWindow();
+    VisibleWindow(const VisibleWindow&) = delete;
+    VisibleWindow& operator=(const VisibleWindow&) = delete;
+    bool shown() const { return m_hWnd != nullptr && IsWindowVisible(m_hWnd); }
+
+private:
+    HWND m_hWnd;
+};
+
+// Whether the source has told a user of its broken installation in this
+// process (it tells once), and forgetting that, so that a test may see it again.
+bool UserWasTold();
+void ForgetThatTheUserWasTold();
+
 // An ANSI text as the system shows it: converted with the process's code page.
 std::wstring AsShown(const std::string& ansiText);
 // Bytes of a code page as UTF-16.

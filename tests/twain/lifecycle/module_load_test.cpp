@@ -23,10 +23,6 @@ using DsEntryProc = TW_UINT16(TW_CALLINGSTYLE*)(TW_IDENTITY*, TW_UINT32, TW_UINT
 using CountProc = int(__stdcall*)();
 using EnumerateProc = int(__stdcall*)(CameraDevInfo*, int*);
 
-// What the source leaves in the process once it has told a user of a broken
-// installation, so that it tells nobody twice.
-constexpr wchar_t kToldAtom[] = L"Vexelor TWAIN camera library failure shown";
-
 template <typename Proc>
 Proc Export(HMODULE module, const char* name) {
     return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
@@ -44,10 +40,6 @@ SdkInitRecord SdkInitCalls(const std::string& libraryPath) {
     if (library == nullptr) return {0, -1};
     return {Export<CountProc>(library, "PartialLibrarySdkInitCalls")(),
             Export<CountProc>(library, "PartialLibraryLastSdkLanguage")()};
-}
-
-void ForgetThatTheUserWasTold() {
-    for (ATOM atom = FindAtomW(kToldAtom); atom != 0; atom = FindAtomW(kToldAtom)) DeleteAtom(atom);
 }
 
 class ModuleLoad : public ::testing::Test {
@@ -98,23 +90,6 @@ protected:
     DWORD m_loadError = 0;
 };
 
-// A visible window of the calling thread: an application with a user in front of it.
-class VisibleWindow {
-public:
-    VisibleWindow()
-        : m_hWnd(CreateWindowExW(0, L"STATIC", L"application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                                 nullptr, nullptr, nullptr, nullptr)) {}
-    ~VisibleWindow() {
-        if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
-    }
-    VisibleWindow(const VisibleWindow&) = delete;
-    VisibleWindow& operator=(const VisibleWindow&) = delete;
-    bool shown() const { return m_hWnd != nullptr && IsWindowVisible(m_hWnd); }
-
-private:
-    HWND m_hWnd;
-};
-
 TEST_F(ModuleLoad, LoadsWithoutTheInstallationsEntriesAndRefusesToBeListed) {
     ASSERT_NE(Load(), nullptr) << m_loadError;
     TW_IDENTITY identity;
@@ -157,7 +132,7 @@ TEST_F(ModuleLoad, WithoutTheCameraLibraryAWindowlessCallerIsToldNothing) {
     EXPECT_EQ(GetIdentity(&identity), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BUMMER);
     EXPECT_TRUE(m_watcher->Seen().empty());
-    EXPECT_EQ(FindAtomW(kToldAtom), 0);
+    EXPECT_FALSE(UserWasTold());
 }
 
 // An application with a window hears of it once in the process, however
