@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "check_library_run.h"
 #include "kit/vxcam_operations.h"
-#include "wine_env.h"
 
 namespace {
 
-constexpr DWORD kToolTimeoutMs = 60000;
 constexpr DWORD kUsable = 0;
 constexpr DWORD kNotUsable = 1;
 constexpr DWORD kNotLoaded = 2;
@@ -120,33 +118,6 @@ const LibraryCase kCases[] = {
                           "size, as only the source of that size loads it"},
 };
 
-std::vector<std::string> Lines(const std::string& output) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& start) {
-    std::vector<std::string> starting;
-    for (const std::string& line : lines)
-        if (line.compare(0, start.size(), start) == 0) starting.push_back(line);
-    return starting;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& each : lines)
-        if (each == line) return true;
-    return false;
-}
-
 bool Exports(const LibraryCase& c, const Operation& operation) {
     if (!c.only.empty()) {
         for (const std::string& name : c.only)
@@ -160,25 +131,23 @@ class CheckLibrary : public ::testing::TestWithParam<LibraryCase> {};
 
 TEST_P(CheckLibrary, NamesWhatIsMissingAndEndsWithTheVerdict) {
     const LibraryCase& c = GetParam();
-    const std::string command = "\"" + ToWindowsPath(VX_TWAPP_PATH) + "\" check-library \"" + c.path() + "\"";
-    const ChildResult result = RunToEnd(command, kToolTimeoutMs);
-    ASSERT_TRUE(result.finished) << Describe(command, result);
-    EXPECT_EQ(result.exitCode, c.exitCode) << Describe(command, result);
-    const std::vector<std::string> lines = Lines(result.output);
-    ASSERT_FALSE(lines.empty()) << Describe(command, result);
+    const CheckRun run = RunCheckLibrary(c.path());
+    ASSERT_TRUE(run.finished) << run.described;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.described;
+    ASSERT_FALSE(run.lines.empty()) << run.described;
 
     std::vector<std::string> expectedMissing;
     if (c.exitCode != kNotLoaded)
         for (const Operation& operation : kOperations)
             if (!Exports(c, operation))
                 expectedMissing.push_back(std::string("missing ") + operation.name + ": " + Fails(operation.features));
-    EXPECT_EQ(Starting(lines, "missing "), expectedMissing) << Describe(command, result);
-    EXPECT_EQ(Starting(lines, "wrong: "), Starting(c.lines, "wrong: ")) << Describe(command, result);
-    for (const std::string& line : c.lines) EXPECT_TRUE(Contains(lines, line)) << line << "\n" << result.output;
-    const std::string& last = lines.back();
+    EXPECT_EQ(Starting(run.lines, "missing "), expectedMissing) << run.described;
+    EXPECT_EQ(Starting(run.lines, "wrong: "), Starting(c.lines, "wrong: ")) << run.described;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.described;
+    const std::string& last = run.lines.back();
     EXPECT_EQ(last.compare(0, 15, "check-library: "), 0) << last;
     ASSERT_GE(last.size(), c.summaryEnd.size()) << last;
-    EXPECT_EQ(last.substr(last.size() - c.summaryEnd.size()), c.summaryEnd) << result.output;
+    EXPECT_EQ(last.substr(last.size() - c.summaryEnd.size()), c.summaryEnd) << run.described;
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CheckLibrary, ::testing::ValuesIn(kCases),
