@@ -54,10 +54,12 @@ private:
 // Empty when the file is a library of this program's word size.
 std::string UnloadableReason(const wchar_t* path) {
     const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                    ? "there is no such file"
-                   : "the file cannot be read, error " + std::to_string(GetLastError());
+                   : "the file cannot be read, error " + std::to_string(error);
+    }
     IMAGE_DOS_HEADER dos = {};
     DWORD read = 0;
     DWORD signature = 0;
@@ -73,7 +75,9 @@ std::string UnloadableReason(const wchar_t* path) {
     const bool ours64 = sizeof(void*) == 8;
     const WORD ourMachine = ours64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
     if (machine == ourMachine) return "";
-    const char* theirs = machine == IMAGE_FILE_MACHINE_AMD64 ? "a 64-bit" : machine == IMAGE_FILE_MACHINE_I386 ? "a 32-bit" : "another processor's";
+    const char* theirs = machine == IMAGE_FILE_MACHINE_AMD64  ? "a 64-bit"
+                         : machine == IMAGE_FILE_MACHINE_I386 ? "a 32-bit"
+                                                              : "another processor's";
     return std::string("it is ") + theirs + " library and this twapp is " + (ours64 ? "64-bit" : "32-bit") +
            ": check it with the twapp of its word size, as only the source of that size loads it";
 }

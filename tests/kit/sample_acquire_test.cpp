@@ -12,6 +12,7 @@
 #include "image_transfer.h"
 #include "manager_fixture.h"
 #include "sample_pattern.h"
+#include "twaindsm_build.h"
 #include "wine_env.h"
 
 namespace {
@@ -82,12 +83,7 @@ class KitSample : public ManagerTest, public ::testing::WithParamInterface<Acqui
 protected:
     void SetUp() override {
         if (GetParam().manager == ManagerKind::Twaindsm) {
-            if (std::string(VX_TWAINDSM_PATH).empty()) {
-#ifdef VX_TWAINDSM_MISSING
-                GTEST_SKIP() << "TWAINDSM.dll not built: no manager sources with build.sh at " VX_TWAINDSM_MISSING
-                                " (set VX_TWAINDSM_SOURCE_DIR)";
-#endif
-            }
+            if (!TwaindsmMissingReason().empty()) GTEST_SKIP() << TwaindsmMissingReason();
             manager = ManagerChoice{ManagerKind::Twaindsm, ToWindowsPath(VX_TWAINDSM_PATH)};
         }
         // As ManagerTest does, with SdkPath at the sample's folder before the
