@@ -5,8 +5,9 @@ cmake_minimum_required(VERSION 3.20)
 # Layers, top first (folders of one layer joined by |); a folder may include
 # only the layers below its own.
 # The TWAIN records (twain/twain_types.h and the checks it carries) are the
-# vocabulary every layer speaks, so they sit below all of them.
-set(layers "twain" "preview" "caps|camera" "framework" "records|resources")
+# vocabulary every layer speaks, so they sit below all of them, beside the
+# camera library kit's records (kit/).
+set(layers "twain" "preview" "caps|camera" "framework" "records|resources|kit")
 set(records twain/twain_types.h twain/twain_layout_asserts.h twain/twain_constant_asserts.h)
 
 if(NOT SOURCE_DIR)

@@ -349,6 +349,8 @@ RELIABILITY = "docs/reliability.md"
 PERFORMANCE = "docs/performance.md"
 BUILDING = "docs/building.md"
 TROUBLESHOOTING = "docs/troubleshooting.md"
+CAMERA_LIBRARY = "docs/camera-library.md"
+KIT = "docs/camera-kit.md"
 THE_TEST_COMMAND = "the test command (sh scripts/test.sh) configures, builds and tests every build this way"
 A_STEP = "a step of a command the check runs whole"
 
@@ -369,13 +371,37 @@ SYNOPSIS = shows(TWAPP,
                  "twapp caps [--source NAME] [--manager M]",
                  "twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]",
                  "[--source NAME] [--timeout-ms N] [--settle-ms N] [--manager M] [--callback]",
-                 "twapp --bench N [--source NAME]")
+                 "twapp --bench N [--source NAME]",
+                 "twapp check-library PATH")
 NO_FOLDER = shows(TWAPP, r"twapp: --out C:\images\shot.png: the folder C:\images does not exist")
 NO_CREATE = shows(TWAPP, r"twapp: --out Z:/proc/shot.png: cannot create files in the folder Z:\proc (error 2)")
 NO_DISPLAY = shows(TWAPP, 'twapp: loading the Data Source Manager: creating the session window failed, error 1400: '
                    'wine has no X display (DISPLAY is not set): run twapp on a desktop or under "xvfb-run -a"')
 PIECES = shows(MAIN_JOB, "xvfb-run -a wine build/win32/twapp/twapp.exe acquire --no-ui --mech memory --out capture.png")
 JOB_LINE = shows(MAIN_JOB, "main-job: image /work/main/output/capture.bmp, 1280 x 960 pixels (3686454 bytes)")
+KIT_GCC32 = ("i686-w64-mingw32-gcc -std=c89 -O2 -Wall -shared -Ikit -Ikit/sample -o build/sample32/VXCAMSDK.dll "
+             "kit/sample/*.c kit/VXCAMSDK.def -Wl,--enable-stdcall-fixup -static-libgcc -luser32 -lgdi32")
+KIT_GCC64 = ("x86_64-w64-mingw32-gcc -std=c89 -O2 -Wall -shared -Ikit -Ikit/sample -o build/sample64/VXCAMSDK.dll "
+             "kit/sample/*.c kit/VXCAMSDK.def -static-libgcc -luser32 -lgdi32")
+KIT_CHECK_SAMPLE = "xvfb-run -a wine build/win32/twapp/twapp.exe check-library build/sample32/VXCAMSDK.dll"
+KIT_CHECK_INCOMPLETE = ("xvfb-run -a wine build/win32/twapp/twapp.exe check-library "
+                        "build/win32/tests/kit/without_transfer/VXCAMSDK.dll")
+KIT_SAMPLE_LINES = shows(KIT,
+                         r"library: Z:\work\main\build\sample32\VXCAMSDK.dll",
+                         "CameraEnumerateDevice lists 1 camera",
+                         'camera 1: "Kit Sample Camera", product "KIT-640"',
+                         "camera 1: largest frame 640 x 480, image 640 x 480, 3 frames fetched",
+                         "check-library: usable for every transfer: 1 camera, 3 frames checked")
+KIT_INCOMPLETE_LINES = shows(KIT,
+                             r"library: Z:\work\main\build\win32\tests\kit\without_transfer\VXCAMSDK.dll",
+                             "missing CameraGetImageResolution: every transfer fails",
+                             "missing CameraGetImageBuffer: every transfer fails",
+                             "missing CameraImageProcess: every transfer fails",
+                             "missing CameraReleaseImageBuffer: every transfer fails",
+                             "CameraEnumerateDevice lists 1 camera",
+                             'camera 1: "Kit Sample Camera", product "KIT-640"',
+                             "camera 1: largest frame 640 x 480, image unknown, 0 frames fetched",
+                             "check-library: not usable for every transfer: every transfer fails (4 missing, 0 wrong)")
 
 
 def run_make_prefix(c):
@@ -621,6 +647,39 @@ def run_soak(c):
         raise Failure("skipped: %s" % tail(out))
 
 
+def kit_in_tree(c):
+    """The checkout's kit/ in the scratch tree, where the kit page's commands run from."""
+    link = os.path.join(c.tree, "kit")
+    if not os.path.islink(link):
+        os.symlink(os.path.join(ROOT, "kit"), link)
+
+
+def run_kit_build(command, library=None):
+    def run(c):
+        kit_in_tree(c)
+        c.sh(command, cwd=c.tree)
+        if library and not os.path.isfile(os.path.join(c.tree, library)):
+            raise Failure("no %s" % library)
+    return run
+
+
+def run_kit_check(command, shown, status):
+    def run(c):
+        # In the twapp page's 32-bit prefix; its display ends with it, as for the acquisitions.
+        out = c.sh(command, cwd=c.tree, env=c.env(WINEPREFIX=c.prefix, WINEARCH="win32"), expect=status)
+        c.wait_for_server(c.prefix)
+        # The page's checkout is /work/main. Wine may note making the prefix before
+        # twapp's first line, and its processes the display's end after its last.
+        tree = winepath(c.tree)
+        expected = [line.replace(r"Z:\work\main", tree) for _, line in shown]
+        printed = [normalise(line) for line in out.split("\n")
+                   if line.strip() and not line.startswith("X connection to")]
+        printed = printed[next((i for i, line in enumerate(printed) if line.startswith("library: ")), 0):]
+        if printed != expected:
+            raise Failure("printed: %s" % " | ".join(printed))
+    return run
+
+
 def entry(pages, command, run=None, skip=None, checks=()):
     """`pages`: one page, or the pages that write the same command (it runs once for all)."""
     pages = [pages] if isinstance(pages, str) else list(pages)
@@ -713,6 +772,20 @@ TABLE = [
     entry(MAIN_JOB, "sh scripts/main-job.sh --preview FILE", run=run_main_job_preview_file),
     entry(MAIN_JOB, 'export WINEPREFIX=$PWD/build/win32/main-job-prefix WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d"',
           run=run_pieces, checks=PIECES),
+
+    # docs/camera-kit.md from the scratch checkout, twapp in the twapp page's prefix
+    entry(KIT, "mkdir -p build/sample32 build/sample64", run=run_kit_build("mkdir -p build/sample32 build/sample64")),
+    entry(KIT, KIT_GCC32, run=run_kit_build(KIT_GCC32, "build/sample32/VXCAMSDK.dll")),
+    entry(KIT, KIT_GCC64, run=run_kit_build(KIT_GCC64, "build/sample64/VXCAMSDK.dll")),
+    entry(KIT, r"cl /LD /O2 /W4 /D_CRT_SECURE_NO_WARNINGS /Ikit /Ikit\sample kit\sample\*.c /FeVXCAMSDK.dll /link "
+               r"/DEF:kit\VXCAMSDK.def user32.lib gdi32.lib",
+          skip="needs Microsoft's compiler on Windows; the build's own targets and the mingw-w64 commands above "
+               "make the same library"),
+    entry(KIT, r'twapp check-library "C:\Program Files\Vexelor\SDK\VXCAMSDK.dll"',
+          skip="a Windows prompt's form of the checks below, which run"),
+    entry(KIT, KIT_CHECK_SAMPLE, run=run_kit_check(KIT_CHECK_SAMPLE, KIT_SAMPLE_LINES, 0), checks=KIT_SAMPLE_LINES),
+    entry(KIT, KIT_CHECK_INCOMPLETE, run=run_kit_check(KIT_CHECK_INCOMPLETE, KIT_INCOMPLETE_LINES, 1),
+          checks=KIT_INCOMPLETE_LINES),
 ]
 
 
@@ -760,6 +833,9 @@ INLINE_ENTRIES = [
     entry(TROUBLESHOOTING, r"VX_TWAIN_LOG='C:\temp\vexelor.log' wine app.exe",
           skip="app.exe stands for the user's application; the diag_log_test of the manager tests switches the "
                "log on this way and reads its lines"),
+    entry((CAMERA_LIBRARY, KIT), "twapp check-library",
+          skip="the command's name; docs/camera-kit.md's commands run it"),
+    entry(KIT, "twapp check-library PATH", skip="the command's form; the page's commands below run it"),
     entry(TROUBLESHOOTING, r"twapp acquire --out C:\temp\shot.bmp",
           skip="a Windows prompt's form (unquoted backslashes) of docs/twapp.md's acquisitions, which run"),
 ]

@@ -10,6 +10,7 @@
 #include "capabilities.h"
 #include "dsm_session.h"
 #include "image_transfer.h"
+#include "library_check.h"
 #include "output_file.h"
 #include "twain_names.h"
 
@@ -26,6 +27,7 @@ const char kUsage[] =
     "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]\n"
     "                     [--source NAME] [--timeout-ms N] [--settle-ms N] [--manager M] [--callback]\n"
     "       twapp --bench N [--source NAME]\n"
+    "       twapp check-library PATH\n"
     "       twapp --help\n";
 
 const char kOptions[] =
@@ -36,6 +38,8 @@ const char kOptions[] =
     "  identity         opens the source and prints its identity\n"
     "  caps             opens the source and prints every capability it supports\n"
     "  acquire          takes images from the source into files\n"
+    "  check-library    loads the camera library PATH as the source does and checks it\n"
+    "                   (exit status 0 usable for every transfer, 1 not, 2 not loaded)\n"
     "  --source NAME    the source whose ProductName, or else ProductFamily, is NAME\n"
     "                   (default: the manager's default source)\n"
     "  --caps           prints the capabilities as caps does, after opening the source\n"
@@ -53,6 +57,7 @@ const char kOptions[] =
     "  --callback       receives the source's announcements through a callback\n"
     "                   registered with DAT_CALLBACK, and forwards no events to it\n"
     "  --bench N        measures the source's transfers, medians of N runs\n"
+
     "  --help, -h       this text\n"
     "\n"
     "Exit status: 0 success, 1 a step failed, 2 usage error.\n";
@@ -230,6 +235,7 @@ int AcquireCommand(DsmSession& session, const Options& options) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "--bench") == 0) return BenchMain(argc, argv);
+    if (argc >= 2 && strcmp(argv[1], "check-library") == 0) return CheckLibraryMain(argc, argv);
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
     if (!problem.empty()) return Usage(problem.c_str());

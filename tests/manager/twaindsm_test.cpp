@@ -13,6 +13,7 @@
 #include "manager_fixture.h"
 #include "resources/resource_ids.h"
 #include "stand_in.h"
+#include "twaindsm_build.h"
 #include "wine_env.h"
 
 namespace {
@@ -48,12 +49,7 @@ void ExpectPatternFile(const std::string& path) {
 class Twaindsm : public ManagerTest, public ::testing::WithParamInterface<Delivery> {
 protected:
     void SetUp() override {
-        if (std::string(VX_TWAINDSM_PATH).empty()) {
-#ifdef VX_TWAINDSM_MISSING
-            GTEST_SKIP() << "TWAINDSM.dll not built: no manager sources with build.sh at " VX_TWAINDSM_MISSING
-                            " (set VX_TWAINDSM_SOURCE_DIR)";
-#endif
-        }
+        if (!TwaindsmMissingReason().empty()) GTEST_SKIP() << TwaindsmMissingReason();
         manager = ManagerChoice{ManagerKind::Twaindsm, ToWindowsPath(VX_TWAINDSM_PATH)};
         session.SetDelivery(GetParam());
         ASSERT_NO_FATAL_FAILURE(ManagerTest::SetUp());

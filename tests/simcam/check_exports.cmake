@@ -1,24 +1,8 @@
 # Compares the export table of the built VXCAMSDK.dll with the 343 names the
 # data source binds plus the test entry points: nothing missing, nothing else.
 #   OBJDUMP, LIBRARY, NAMES_FILE, TEST_EXPORTS
-execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${OBJDUMP} could not read ${LIBRARY}")
-endif()
-# The name table follows its header, one "[ n] name" line per export.
-string(REPLACE ";" "," dump "${dump}")
-string(REPLACE "\n" ";" dumpLines "${dump}")
-set(exported "")
-set(inTable FALSE)
-foreach(line IN LISTS dumpLines)
-  if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
-    set(inTable TRUE)
-  elseif(inTable AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
-    list(APPEND exported "${CMAKE_MATCH_1}")
-  elseif(inTable)
-    break()
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/read_exports.cmake)
+vx_read_exports("${OBJDUMP}" "${LIBRARY}" exported)
 
 file(STRINGS "${NAMES_FILE}" lines REGEX "^CAMERA_ENTRY\\(")
 set(expected ${TEST_EXPORTS})

@@ -1,0 +1,40 @@
+# The kit's three lists of the operations agree: the operations list, the
+# export definitions, and the export table of the built sample library
+# (plain names, nothing else).
+#   OBJDUMP, LIBRARY, LIST_FILE, DEF_FILE
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/read_operations.cmake)
+vx_read_kit_operations("${LIST_FILE}")
+
+file(STRINGS "${DEF_FILE}" defLines)
+set(defined "")
+set(inExports FALSE)
+foreach(line IN LISTS defLines)
+  if(line MATCHES "^EXPORTS")
+    set(inExports TRUE)
+  elseif(inExports AND line MATCHES "^[ \t]+([^ \t;]+)")
+    list(APPEND defined "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/read_exports.cmake)
+vx_read_exports("${OBJDUMP}" "${LIBRARY}" exported)
+
+set(problems "")
+foreach(other defined exported)
+  foreach(name IN LISTS names)
+    if(NOT name IN_LIST ${other})
+      string(APPEND problems "  ${name}: not in the ${other} names\n")
+    endif()
+  endforeach()
+  foreach(name IN LISTS ${other})
+    if(NOT name IN_LIST names)
+      string(APPEND problems "  ${name}: ${other}, but not in the operations list\n")
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "The kit's lists of operations differ:\n${problems}")
+endif()
+list(LENGTH names count)
+message(STATUS "${count} operations, listed, defined and exported alike")
