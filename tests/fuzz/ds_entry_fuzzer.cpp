@@ -317,10 +317,12 @@ private:
                     g_pSourceContext->state);
         Check(dg, dat, msg, rc, before, foreign);
         if (!foreign) FollowFileNames(dg, dat, msg, rc);
-        // Enabling without interface announces the transfer when a manager is there to tell.
+        // Enabling without interface announces the transfer when a manager is there to tell:
+        // the entry point a TWAIN 2 manager handed over, or else a loadable twain_32.dll.
         const bool hiddenEnable = dg == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS &&
                                   rc == TWRC_SUCCESS && g_pSourceContext->state == kStateXferReady;
-        const int expected = hiddenEnable && managerLoadable_ ? 1 : 0;
+        const bool reachable = before.managerEntry.DSM_Entry != nullptr || managerLoadable_;
+        const int expected = hiddenEnable && reachable ? 1 : 0;
         if (g_notifications - notified != expected) Broken("notifications do not match the call", dg, dat, msg);
         if (data != nullptr) Collect(dg, dat, msg, rc, data, extras);
         free(data);
