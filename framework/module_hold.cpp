@@ -18,6 +18,16 @@ void HoldModule() {
     ++g_nHolds;
 }
 
+HMODULE HoldLibraryContaining(const void* address) {
+    HMODULE module = nullptr;
+    const auto at = static_cast<LPCSTR>(address);
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, at,
+                            &module) ||
+        module == GetModuleHandleA(nullptr))
+        return nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, at, &module) ? module : nullptr;
+}
+
 void ReleaseModuleHold() {
     if (g_nHolds == 0) return;
     --g_nHolds;

@@ -9,5 +9,13 @@
 // host, which holds its own reference on the module meanwhile.
 #pragma once
 
+#include <windows.h>
+
 void HoldModule();
 void ReleaseModuleHold();
+
+// A hold on the library whose code is at `address`, for a thread of its own
+// that ends with FreeLibraryAndExitThread, so that the library cannot go
+// while the thread runs its code; null where that code is a program's, which
+// stays until its end.
+HMODULE HoldLibraryContaining(const void* address);

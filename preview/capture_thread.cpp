@@ -1,50 +1,62 @@
 // The capture thread: pulls frames from the camera, processes them into the
 // work buffer, paints them, makes them the frame buffer and keeps the last
-// header.
-#include <process.h>
+// header. It holds its session and the module while it runs: a close that
+// gives up waiting for it leaves both in place until it returns.
+#include <new>
 
 #include "camera/camera_ops.h"
-#include "preview_win.h"
+#include "camera_session.h"
+#include "framework/module_hold.h"
 
 namespace {
 
 constexpr uint32_t kFrameWaitMs = 1000;
 constexpr DWORD kPauseSleepMs = 20;
 
+struct CaptureStart {
+    CameraSession* session;
+    HMODULE library;  // null in a program
+};
+
 }  // namespace
 
-unsigned __stdcall CaptureThreadProc(void* window) {
-    static_cast<CPreviewWin*>(window)->RunCapture();
-    _endthreadex(0);
+DWORD WINAPI CaptureThreadProc(void* parameter) {
+    const CaptureStart start = *static_cast<CaptureStart*>(parameter);
+    delete static_cast<CaptureStart*>(parameter);
+    start.session->RunCapture();
+    start.session->Release();
+    if (start.library != nullptr) FreeLibraryAndExitThread(start.library, 0);
     return 0;
 }
 
-bool CPreviewWin::StartCaptureThread() {
-    m_bStopThread.store(0);
-    m_bThreadActive.store(1);
-    const uintptr_t thread = _beginthreadex(nullptr, 0, CaptureThreadProc, this, 0, &m_nThreadId);
-    if (thread == 0) {
-        m_bThreadActive.store(0);
-        return false;
-    }
-    m_hCaptureThread = reinterpret_cast<HANDLE>(thread);
-    return true;
+bool CameraSession::StartCaptureThread() {
+    stop_.store(0);
+    threadActive_.store(1);
+    AddRef();
+    auto* start = new (std::nothrow) CaptureStart{this, HoldLibraryContaining(reinterpret_cast<const void*>(&CaptureThreadProc))};
+    thread_ = start != nullptr ? CreateThread(nullptr, 0, CaptureThreadProc, start, 0, nullptr) : nullptr;
+    if (thread_ != nullptr) return true;
+    if (start != nullptr && start->library != nullptr) FreeLibrary(start->library);
+    delete start;
+    threadActive_.store(0);
+    Release();
+    return false;
 }
 
-void CPreviewWin::RunCapture() {
-    // Both are fixed before the thread starts; the close sequence changes the
-    // handle only after this loop has been asked to end.
-    const int camera = m_hCamera;
-    const HWND dialog = m_hWnd;
+void CameraSession::RunCapture() {
+    // Fixed before the thread starts; the close changes the handle only after
+    // this loop has been asked to end.
+    const int camera = handle_.load();
+    const HWND repainted = repainted_;
     int32_t lastWidth = 0;
     int32_t lastHeight = 0;
     // The frame published before the newest one, which the exchange hands
     // back as the work buffer once the newest is published.
     FrameHead previous = {};
     bool previousPublished = false;
-    m_FrameExchange.WarmUpWorkers();
-    while (m_bStopThread.load() == 0) {
-        if (m_FrameExchange.CapturePaused()) {
+    exchange_.WarmUpWorkers();
+    while (stop_.load() == 0) {
+        if (exchange_.CapturePaused()) {
             Sleep(kPauseSleepMs);
             continue;
         }
@@ -52,42 +64,42 @@ void CPreviewWin::RunCapture() {
         uint8_t* raw = nullptr;
         if (CameraGetImageBuffer(camera, &head, &raw, kFrameWaitMs) != 0) continue;
         // A frame beyond the camera's own largest size is handed back unprocessed.
-        if (!m_FrameExchange.Fits(head)) {
+        if (!exchange_.Fits(head)) {
             CameraReleaseImageBuffer(camera, raw);
-            m_FrameExchange.NoteFrameHandled();
+            exchange_.NoteFrameHandled();
             continue;
         }
         if (head.width != lastWidth || head.height != lastHeight) {
             lastWidth = head.width;
             lastHeight = head.height;
-            ::InvalidateRect(dialog, nullptr, TRUE);
+            if (repainted != nullptr) ::InvalidateRect(repainted, nullptr, TRUE);
         }
         // Once the close has asked the loop to end, the frame is not worth
         // painting: the close waits for this pass.
         const auto paint = [&](uint8_t* frame, FrameHead& size, bool overlay) {
-            if (m_bStopThread.load() != 0) return;
+            if (stop_.load() != 0) return;
             if (overlay) CameraImageOverlay(camera, frame, &size);
             CameraDisplayRGB24(camera, frame, &size);
         };
-        const bool leaveOverlayOut = m_bLeaveOverlayOut.load() != 0;
+        const bool leaveOverlayOut = leaveOverlayOut_.load() != 0;
         // Only this thread touches the work buffer: it needs no lock until
         // it is published. Without one the frame is processed and painted in
         // the frame buffer, under the lock.
         bool processed = false;
-        if (uint8_t* const work = m_FrameExchange.WorkBuffer()) {
+        if (uint8_t* const work = exchange_.WorkBuffer()) {
             processed = CameraImageProcess(camera, raw, work, &head) == 0;
-            if (processed && m_bStopThread.load() == 0) {
+            if (processed && stop_.load() == 0) {
                 if (leaveOverlayOut) {
                     // The image goes out as processed, and the preview paints,
                     // with its overlay, the frame before it, which the exchange
                     // has just handed back: one frame late, with no copy.
-                    m_FrameExchange.Publish(head);
-                    if (previousPublished) paint(m_FrameExchange.WorkBuffer(), previous, true);
+                    exchange_.Publish(head);
+                    if (previousPublished) paint(exchange_.WorkBuffer(), previous, true);
                 } else {
                     // Published before it is painted, so that a transfer
                     // waiting for it does not wait for the display too.
-                    if (m_bStopThread.load() == 0) CameraImageOverlay(camera, work, &head);
-                    m_FrameExchange.Publish(head);
+                    if (stop_.load() == 0) CameraImageOverlay(camera, work, &head);
+                    exchange_.Publish(head);
                     paint(work, head, false);
                 }
                 previous = head;
@@ -96,7 +108,7 @@ void CPreviewWin::RunCapture() {
         } else {
             // Without a second buffer an image left without the overlay is
             // also painted without it.
-            processed = m_FrameExchange.ProcessUnderLock(head, [&](uint8_t* frame) {
+            processed = exchange_.ProcessUnderLock(head, [&](uint8_t* frame) {
                 if (CameraImageProcess(camera, raw, frame, &head) != 0) return false;
                 paint(frame, head, !leaveOverlayOut);
                 return true;
@@ -104,10 +116,11 @@ void CPreviewWin::RunCapture() {
         }
         // Counted once the frame buffer holds it: a transfer that sees a
         // count copies a processed frame.
-        if (processed && m_bStopThread.load() == 0) m_nDisplayedFrames.fetch_add(1);
+        if (processed && stop_.load() == 0) displayedFrames_.fetch_add(1);
         CameraReleaseImageBuffer(camera, raw);
-        m_FrameHead.Store(head);
-        m_FrameExchange.NoteFrameHandled();
+        frameHead_.Store(head);
+        exchange_.NoteFrameHandled();
     }
-    m_bThreadActive.store(0);
+    threadActive_.store(0);
+    EndCapture(camera);
 }

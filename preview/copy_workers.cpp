@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "framework/module_hold.h"
 #endif
 
 namespace {
@@ -80,18 +82,8 @@ DWORD WINAPI WorkerThread(void* parameter) {
     return 0;
 }
 
-HMODULE HoldThisLibrary() {
-    HMODULE module = nullptr;
-    const auto address = reinterpret_cast<LPCSTR>(&WorkerThread);
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            address, &module) ||
-        module == GetModuleHandleA(nullptr))
-        return nullptr;
-    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module) ? module : nullptr;
-}
-
 bool StartThread(Shared& shared, int index) {
-    HMODULE library = HoldThisLibrary();
+    HMODULE library = HoldLibraryContaining(reinterpret_cast<const void*>(&WorkerThread));
     auto* start = new (std::nothrow) WorkerStart{&shared, index, library};
     HANDLE thread = start != nullptr ? CreateThread(nullptr, 64 * 1024, WorkerThread, start,
                                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)

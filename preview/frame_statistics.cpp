@@ -17,10 +17,10 @@ float Rate(int32_t now, int32_t before, uint32_t elapsedMs) {
 }  // namespace
 
 bool CPreviewWin::UpdateStatistics() {
-    CameraGetFrameStatistic(m_hCamera, &m_FrameStat);
+    CameraGetFrameStatistic(CameraHandle(), &m_FrameStat);
     const uint32_t elapsed = GetTickCount() - m_dwLastStatTick;
     if (elapsed == 0) return false;
-    const int32_t displayed = m_nDisplayedFrames.load();
+    const int32_t displayed = m_pSession->DisplayedFrames();
     m_fCaptureFps = Rate(m_FrameStat.captured, m_PrevFrameStat.captured, elapsed);
     m_fDisplayFps = Rate(displayed, g_nPrevDisplayedFrames, elapsed);
     m_dwLastStatTick = GetTickCount();
@@ -32,8 +32,8 @@ bool CPreviewWin::UpdateStatistics() {
 
 // Until the first frame the pane keeps its "initialising" text.
 void CPreviewWin::UpdateStatusLine() {
-    const int32_t frameWidth = m_FrameHead.width.load();
-    const int32_t frameHeight = m_FrameHead.height.load();
+    const int32_t frameWidth = m_pSession->FrameWidth();
+    const int32_t frameHeight = m_pSession->FrameHeight();
     if (frameWidth == 0 || frameHeight == 0) return;
     RECT display = {};
     if (m_hDisplayWnd != nullptr) ::GetClientRect(m_hDisplayWnd, &display);

@@ -20,8 +20,8 @@ constexpr int kZoomExtraHeight = 45;
 
 // Also before the camera is open: the library answers for the handle it gets.
 void CPreviewWin::ShowSettingPage(int page) {
-    CameraSetActiveSettingSubPage(m_hCamera, page);
-    CameraShowSettingPage(m_hCamera, 1);
+    CameraSetActiveSettingSubPage(CameraHandle(), page);
+    CameraShowSettingPage(CameraHandle(), 1);
 }
 
 void CPreviewWin::OnPageResolution() { ShowSettingPage(kPageResolution); }
@@ -35,27 +35,27 @@ void CPreviewWin::OnPageIo() { ShowSettingPage(kPageIo); }
 
 void CPreviewWin::OnIgnoreOverlay() {
     UpdateData(TRUE);
-    m_bLeaveOverlayOut.store(m_bIgnoreOverlayOnSnap ? 1 : 0);
+    m_pSession->LeaveOverlayOut(m_bIgnoreOverlayOnSnap != FALSE);
 }
 
 void CPreviewWin::OnZoomIn() {
-    const int32_t frameWidth = m_FrameHead.width.load();
-    if (frameWidth == 0 || m_FrameHead.height.load() == 0) return;
+    const int32_t frameWidth = m_pSession->FrameWidth();
+    if (frameWidth == 0 || m_pSession->FrameHeight() == 0) return;
     float ratio = 0;
     if (ZoomInRatio(static_cast<float>(m_nDisplayWidth) / static_cast<float>(frameWidth), &ratio)) ApplyZoom(ratio);
 }
 
 void CPreviewWin::OnZoomOut() {
-    const int32_t frameWidth = m_FrameHead.width.load();
-    if (frameWidth == 0 || m_FrameHead.height.load() == 0) return;
+    const int32_t frameWidth = m_pSession->FrameWidth();
+    if (frameWidth == 0 || m_pSession->FrameHeight() == 0) return;
     float ratio = 0;
     if (ZoomOutRatio(static_cast<float>(m_nDisplayWidth) / static_cast<float>(frameWidth), &ratio)) ApplyZoom(ratio);
 }
 
 // The window keeps its top-left corner; WM_SIZE then lays the display out anew.
 void CPreviewWin::ApplyZoom(float ratio) {
-    m_nDisplayWidth = static_cast<int32_t>(static_cast<float>(m_FrameHead.width.load()) * ratio);
-    m_nDisplayHeight = static_cast<int32_t>(ratio * static_cast<float>(m_FrameHead.height.load()));
+    m_nDisplayWidth = static_cast<int32_t>(static_cast<float>(m_pSession->FrameWidth()) * ratio);
+    m_nDisplayHeight = static_cast<int32_t>(ratio * static_cast<float>(m_pSession->FrameHeight()));
     RECT window = {};
     GetWindowRect(&window);
     MoveWindow(window.left, window.top, g_nLeftPanelWidth + m_nDisplayWidth, m_nDisplayHeight + kZoomExtraHeight, TRUE);

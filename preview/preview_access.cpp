@@ -18,11 +18,15 @@ HWND UsableParent(HWND parent) { return parent != nullptr && ::IsWindow(parent) 
 
 PreviewPort* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify) {
     CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(UsableParent(parent)), &device, notify);
+    if (window != nullptr && window->m_pSession == nullptr) {
+        delete window;
+        return nullptr;
+    }
     if (window != nullptr) HoldModule();
     return window;
 }
 
-int CPreviewWin::CameraHandle() const { return m_hCamera; }
+int CPreviewWin::CameraHandle() const { return m_pSession != nullptr ? m_pSession->Handle() : -1; }
 
 // Under the module's manifest, so that the window's controls are those of the
 // common controls it declares.
@@ -41,21 +45,9 @@ void CPreviewWin::OpenCameraNow() {
 
 HWND CPreviewWin::PreviewWindowHandle() const { return GetSafeHwnd(); }
 
-LiveCapture CPreviewWin::CaptureForTransfer() const {
-    // The header follows every frame the camera sends, processed or not; the
-    // frame buffer holds an image only once a frame has been processed into it.
-    const bool frameArrived = m_FrameHead.width != 0 && m_FrameHead.height != 0;
-    const bool running = m_bThreadActive.load() != 0 && m_bStopThread.load() == 0;
-    return LiveCapture{m_hCamera, frameArrived && m_nDisplayedFrames.load() > 0, !m_bIgnoreOverlayOnSnap, running};
-}
+bool CPreviewWin::FillFrame(const FrameDest& dest) { return m_pSession->FillFrame(dest); }
 
-bool CPreviewWin::FillFrame(const FrameDest& dest) {
-    return CopyOrFetchFrame(m_FrameExchange, CaptureForTransfer(), dest);
-}
-
-bool CPreviewWin::ReadFrame(FrameReader& reader) {
-    return ReadOrFetchFrame(m_FrameExchange, CaptureForTransfer(), reader);
-}
+bool CPreviewWin::ReadFrame(FrameReader& reader) { return m_pSession->ReadFrame(reader); }
 
 // The close sequence runs inside the call: the camera is closed before the window goes.
 void CPreviewWin::ClosePreview() { ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0); }

@@ -18,17 +18,8 @@ namespace {
 const char kIgnoreOverlayValue[] = "IgnoreOverlayOnSnap";
 constexpr int kStatusBarSpace = 25;
 constexpr int kMinTrackExtraHeight = 35;
-constexpr DWORD kCloseWaitMs = 2000;
 
 }  // namespace
-
-void SharedFrameHead::Store(const FrameHead& head) {
-    mediaType.store(head.mediaType, std::memory_order_relaxed);
-    byteCount.store(head.byteCount, std::memory_order_relaxed);
-    for (size_t i = 0; i < 12; ++i) reserved[i].store(head.reserved[i], std::memory_order_relaxed);
-    width.store(head.width);
-    height.store(head.height);
-}
 
 BEGIN_MESSAGE_MAP(CPreviewWin, CDialog)
     ON_WM_TIMER()
@@ -53,18 +44,13 @@ END_MESSAGE_MAP()
 
 CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify)(TW_UINT16 message))
     : CDialog(IDD_PREVIEW_EN, parent),
-      m_hCamera(-1),
+      m_pSession(nullptr),
       m_DevInfo(),
       m_strCameraName(),
       m_pfnNotify(notify),
       m_hDisplayWnd(nullptr),
       m_nDisplayWidth(0),
       m_nDisplayHeight(0),
-      m_bStopThread(0),
-      m_bLeaveOverlayOut(1),
-      m_nDisplayedFrames(0),
-      m_nThreadId(0),
-      m_hCaptureThread(nullptr),
       m_nMinClientHeight(0),
       m_nMinClientWidth(0),
       m_fDisplayFps(0),
@@ -72,9 +58,9 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
       m_FrameStat(),
       m_PrevFrameStat(),
       m_dwLastStatTick(0),
-      m_bIgnoreOverlayOnSnap(TRUE),
-      m_bThreadActive(0) {
+      m_bIgnoreOverlayOnSnap(TRUE) {
     if (device != nullptr) m_DevInfo = *device;
+    m_pSession = CameraSession::Create(m_DevInfo);
     // A friendly name without terminator runs on into the fields after it,
     // as it always has, but never past the record.
     const char* name = m_DevInfo.friendlyName;
@@ -85,15 +71,13 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
     char stored[8] = "";
     ReadPreviewSetting(kIgnoreOverlayValue, stored, sizeof stored);
     m_bIgnoreOverlayOnSnap = strcmp(stored, "FALSE") == 0 ? FALSE : TRUE;
-    m_bLeaveOverlayOut.store(m_bIgnoreOverlayOnSnap ? 1 : 0);
+    if (m_pSession != nullptr) m_pSession->LeaveOverlayOut(m_bIgnoreOverlayOnSnap != FALSE);
 }
 
+// A capture thread that a close left inside the library holds the session
+// on: it goes with whichever lets go last.
 CPreviewWin::~CPreviewWin() {
-    // A capture thread given up on at close may still be inside the library;
-    // the frame exchange stays until it has left.
-    while (m_bThreadActive.load() != 0) Sleep(10);
-    if (m_hCaptureThread != nullptr) CloseHandle(m_hCaptureThread);
-    m_FrameExchange.Release();
+    if (m_pSession != nullptr) m_pSession->Release();
     WritePreviewSetting(kIgnoreOverlayValue, m_bIgnoreOverlayOnSnap ? "TRUE" : "FALSE");
 }
 
@@ -130,7 +114,7 @@ BOOL CPreviewWin::OnInitDialog() {
     m_nMinClientWidth = client.right - client.left;
     m_nMinClientHeight = client.bottom - client.top;
 
-    if (m_hCamera < 0) {
+    if (CameraHandle() < 0) {
         m_bOpenPending = true;
         SetTimer(kOpenTimer, kOpenTimerMs);
     }
@@ -138,7 +122,7 @@ BOOL CPreviewWin::OnInitDialog() {
 }
 
 void CPreviewWin::OpenPendingCamera() {
-    if (GetSafeHwnd() == nullptr || m_hCamera >= 0 || !m_bOpenPending) return;
+    if (GetSafeHwnd() == nullptr || CameraHandle() >= 0 || !m_bOpenPending) return;
     KillTimer(kOpenTimer);
     m_bOpenPending = false;
     OpenCamera();
@@ -172,30 +156,19 @@ void CPreviewWin::OnCancel() {
 }
 
 // Runs for the close box, Escape and WM_CLOSE from the TWAIN side, often more
-// than once per window; only the first run after an open touches the camera.
+// than once per window (the close box sends WM_CLOSE and then the dialog's
+// cancel): only the first run after an open touches the camera, and the
+// application is asked once to close the window.
 void CPreviewWin::RunCloseSequence() {
     ShowWindow(SW_HIDE);
     // A window closed before its first open timer (or kept until a handler
     // returns) never opens the camera.
     KillTimer(kOpenTimer);
     m_bOpenPending = false;
-    if (m_hCamera > 0) {
-        // Asked to end before the camera stops: a stopped camera answers every
-        // wait at once, and a loop not yet told would spin on those answers.
-        m_bStopThread.store(1);
-        CameraStop(m_hCamera);
-        WaitForCaptureThread();
-        CameraUnInit(m_hCamera);
-        m_hCamera = -1;
-    }
+    if (m_pSession != nullptr) m_pSession->Close();
+    if (m_bCloseRequested) return;
+    m_bCloseRequested = true;
     m_pfnNotify(MSG_CLOSEDSREQ);
-}
-
-void CPreviewWin::WaitForCaptureThread() {
-    if (m_hCaptureThread == nullptr) return;
-    WaitForSingleObject(m_hCaptureThread, kCloseWaitMs);
-    CloseHandle(m_hCaptureThread);
-    m_hCaptureThread = nullptr;
 }
 
 void CPreviewWin::OnSize(UINT, int, int) {
@@ -209,10 +182,10 @@ void CPreviewWin::OnSize(UINT, int, int) {
     if (area.bottom < area.top) area.bottom = area.top;
     if (m_wndDisplay.m_hWnd != nullptr) m_wndDisplay.MoveWindow(area, TRUE);
     if (m_wndStatusBar.m_hWnd != nullptr) m_wndStatusBar.Reposition();
-    if (m_hCamera > 0) {
+    if (CameraHandle() > 0) {
         m_nDisplayWidth = area.right - area.left;
         m_nDisplayHeight = area.bottom - area.top;
-        CameraSetDisplaySize(m_hCamera, m_nDisplayWidth, m_nDisplayHeight);
+        CameraSetDisplaySize(CameraHandle(), m_nDisplayWidth, m_nDisplayHeight);
     }
     InvalidateRect(&area, TRUE);
 }

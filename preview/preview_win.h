@@ -8,27 +8,12 @@
 #include <cstdint>
 
 #include "camera/camera_records.h"
+#include "camera_session.h"
 #include "framework/dialog.h"
 #include "framework/static_ctrl.h"
 #include "framework/status_bar.h"
-#include "frame_exchange.h"
 #include "preview_access.h"
 #include "twain/twain_types.h"
-
-// The header of the last frame the capture thread received, laid out like
-// FrameHead. The capture thread writes it while the application's thread reads
-// the size words, so every word is atomic. Only sizes of frames that fit the
-// frame buffer are ever stored.
-struct SharedFrameHead {
-    std::atomic<uint32_t> mediaType{0};
-    std::atomic<uint32_t> byteCount{0};
-    std::atomic<int32_t> width{0};   // at 8
-    std::atomic<int32_t> height{0};  // at 12
-    std::atomic<uint32_t> reserved[12] = {};
-
-    void Store(const FrameHead& head);
-};
-static_assert(sizeof(SharedFrameHead) == sizeof(FrameHead), "SharedFrameHead mirrors FrameHead");
 
 // Where the display area starts (the width of the button panel), and the
 // displayed-frame count at the last statistics tick; one window exists at a time.
@@ -55,10 +40,9 @@ public:
     bool ReadFrame(FrameReader& reader) override;
     void ClosePreview() override;
 
-    // What the transfers use: the camera, the frame size (m_FrameHead.width
-    // and .height, 0 until the first frame), the frames the capture thread
-    // publishes and the overlay option.
-    int32_t m_hCamera;  // positive while the camera is open, -1 otherwise
+    // The camera, its capture and the frames the transfers copy; null only
+    // when memory for it could not be had (NewPreviewWindow then deletes the window).
+    CameraSession* m_pSession;
     CameraDevInfo m_DevInfo;
     char m_strCameraName[sizeof(CameraDevInfo) - offsetof(CameraDevInfo, friendlyName) + 1];
     int (*m_pfnNotify)(TW_UINT16 message);
@@ -66,17 +50,6 @@ public:
     HWND m_hDisplayWnd;
     int32_t m_nDisplayWidth;
     int32_t m_nDisplayHeight;
-    // m_FrameHead follows each frame only after it has been published, so it
-    // cannot tell a transfer what it copies: the exchange keeps that size.
-    SharedFrameHead m_FrameHead;
-    FrameExchange m_FrameExchange;
-    std::atomic<int32_t> m_bStopThread;
-    // The capture thread's copy of m_bIgnoreOverlayOnSnap: 1 while transferred
-    // images leave the overlay out.
-    std::atomic<int32_t> m_bLeaveOverlayOut;
-    std::atomic<int32_t> m_nDisplayedFrames;
-    unsigned m_nThreadId;
-    HANDLE m_hCaptureThread;
     CStatusBar m_wndStatusBar;
     int32_t m_nMinClientHeight;
     int32_t m_nMinClientWidth;
@@ -93,8 +66,8 @@ public:
     bool m_bSilentFailures = false;
     // The library's status of the failed open (camera_open.cpp), 0 when none failed.
     int m_nOpenFailure = 0;
-    // 1 while the capture thread may still touch this object.
-    std::atomic<int32_t> m_bThreadActive;
+    // This window has asked the application to close it since it was made.
+    bool m_bCloseRequested = false;
     // The TWAIN side deleted the window while one of its handlers ran: the
     // object goes once the outermost handler has returned.
     bool m_bDeleteWhenIdle = false;
@@ -122,16 +95,7 @@ private:
 
     // camera_open.cpp
     void OpenCamera();
-    bool AllocateFrameBuffer();
     void ReportOpenFailure(int status);
-
-    // preview_access.cpp: what the transfers' copies need of the capture.
-    LiveCapture CaptureForTransfer() const;
-
-    // capture_thread.cpp
-    bool StartCaptureThread();
-    void RunCapture();
-    void WaitForCaptureThread();
 
     // frame_statistics.cpp
     // False when no time has passed since the last tick.
@@ -152,8 +116,6 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void ApplyZoom(float ratio);
-
-    friend unsigned __stdcall CaptureThreadProc(void* window);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -290,17 +290,20 @@ TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndAsksNothing
     EXPECT_EQ(session.CameraCalls(true), "");
 }
 
-TEST_F(PreviewWindow, RepeatedClosesCloseTheCameraOnceAndEachAsksToClose) {
+// The close box runs the close twice (WM_CLOSE, whose default processing
+// issues the cancel command too), and Escape may follow: the camera closes
+// once and the application is asked once.
+TEST_F(PreviewWindow, RepeatedClosesCloseTheCameraOnceAndAskOnce) {
     ShowPreview();
     ASSERT_TRUE(WaitForStreaming());
     session.ClearNotifications();
-    // The close box: WM_CLOSE, whose default processing issues the cancel command too.
     PostMessageA(preview, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] { return session.NotificationCount(MSG_CLOSEDSREQ) >= 2; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return session.NotificationCount(MSG_CLOSEDSREQ) >= 1; }, 5000));
     EXPECT_FALSE(IsWindowVisible(preview));
-    const int asked = session.NotificationCount(MSG_CLOSEDSREQ);
     SendMessageA(preview, WM_COMMAND, IDCANCEL, 0);  // Escape
-    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), asked + 1);
+    // Nothing more may arrive: the loop runs on a while to let a second request show.
+    PumpFor(200);
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 1);
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
     EXPECT_EQ(session.CameraCallCount("CameraStop"), 1);
     EXPECT_EQ(session.CameraCallCount("CameraUnInit"), 1);

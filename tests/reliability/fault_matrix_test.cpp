@@ -180,19 +180,28 @@ void OversizeFromTheStart(FaultRun& run) {
     EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
 }
 
-// A capture thread stuck in the library: disabling gives up on it after its
-// 2000 ms, closes the camera, and returns once the thread has left.
+// A capture thread stuck in the library (every frame wait lasts 4 s):
+// disabling gives up on it after its 2000 ms and answers; the camera stays
+// the thread's, refused to the next enabling as in use, until the thread has
+// returned and closed it.
 void CaptureThreadHangs(FaultRun& run) {
     ASSERT_EQ(run.session.Enable(true), TWRC_SUCCESS);
     ASSERT_TRUE(PumpUntil([&] { return run.session.CameraCallCount("CameraPlay") > 0; }, kStreamMs));
-    PumpFor(200);
+    ASSERT_TRUE(PumpUntil([&] { return run.session.CameraCallCount("CameraGetImageBuffer") > 0; }, kStreamMs));
     const DWORD start = GetTickCount();
     EXPECT_EQ(run.session.Disable(), TWRC_SUCCESS);
     const DWORD took = GetTickCount() - start;
     EXPECT_GE(took, 1900u) << "the close did not wait for the capture thread";
-    EXPECT_LT(took, 8000u);
-    EXPECT_EQ(run.session.CameraCallCount("CameraUnInit"), 1);
+    EXPECT_LT(took, 3500u) << "the close waited for the library's wait to end";
     EXPECT_EQ(run.session.NotificationCount(MSG_CLOSEDSREQ), 0);
+    const int unInits = run.session.CameraCallCount("CameraUnInit");
+    run.EnableHidden();
+    EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
+    EXPECT_EQ(run.Condition(), TWCC_DENIED);
+    EXPECT_EQ(run.session.Disable(), TWRC_SUCCESS);
+    // Counted only as the thread's own close returns: the camera was still its.
+    EXPECT_EQ(unInits, 0);
+    ASSERT_TRUE(PumpUntil([&] { return run.session.CameraCallCount("CameraUnInit") == 1; }, 10000));
 }
 
 struct FaultCase {
