@@ -6,16 +6,25 @@
 // FreeLibrary by the host therefore leaves the module loaded.
 //
 // Every HoldModule needs one ReleaseModuleHold, made during a call from the
-// host, which holds its own reference on the module meanwhile.
+// host, which holds its own reference on the module meanwhile; where the
+// host may have let go of the module during that very call (it closed the
+// source from inside it), the release waits for the host's next call.
 #pragma once
 
 #include <windows.h>
 
 void HoldModule();
 void ReleaseModuleHold();
+// The release of one hold, made at the next ReleaseDeferredModuleHolds.
+void ReleaseModuleHoldLater();
+// Releases the holds whose release was put off; at the start of a call from
+// the host, whose own reference keeps the module for the call.
+void ReleaseDeferredModuleHolds();
 
 // A hold on the library whose code is at `address`, for a thread of its own
 // that ends with FreeLibraryAndExitThread, so that the library cannot go
 // while the thread runs its code; null where that code is a program's, which
 // stays until its end.
+#if defined(_WIN32)
 HMODULE HoldLibraryContaining(const void* address);
+#endif

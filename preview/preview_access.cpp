@@ -52,15 +52,6 @@ bool CPreviewWin::ReadFrame(FrameReader& reader) { return m_pSession->ReadFrame(
 // The close sequence runs inside the call: the camera is closed before the window goes.
 void CPreviewWin::ClosePreview() { ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0); }
 
-namespace {
-
-// Holds of windows deleted when their handlers returned. Released only at the
-// next deletion made from a TWAIN call: the last hold may unload the module,
-// and a handler's return runs on in the module's own code.
-int g_nHoldsOfDeferredDeletions = 0;
-
-}  // namespace
-
 // The TWAIN side forgets the window when it returns from here; a handler of
 // the window that showed a modal window and led here still runs on it.
 void DeletePreviewWindow(PreviewPort* window) {
@@ -71,13 +62,14 @@ void DeletePreviewWindow(PreviewPort* window) {
         return;
     }
     delete preview;
-    for (; g_nHoldsOfDeferredDeletions > 0; --g_nHoldsOfDeferredDeletions) ReleaseModuleHold();
     ReleaseModuleHold();
 }
 
 void CPreviewWin::OnHandlersReturned() {
     if (!m_bDeleteWhenIdle) return;
     m_bDeleteWhenIdle = false;
-    ++g_nHoldsOfDeferredDeletions;
+    // The last hold may unload the module, and a handler's return runs on in
+    // the module's own code: its release waits for the next call from the host.
+    ReleaseModuleHoldLater();
     delete this;
 }

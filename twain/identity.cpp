@@ -26,6 +26,7 @@ TW_UINT16 CloseDs(SourceContext& context) {
     ForgetManagerEntry(context);
     context.transferFileRefused = false;
     context.state = kStateLoaded;
+    ++context.closeCount;
     return TWRC_SUCCESS;
 }
 

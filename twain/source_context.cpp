@@ -58,6 +58,7 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->managerEntry = TW_ENTRYPOINT{};
     context->userInterfaceShown = false;
     context->applicationClosing = false;
+    context->closeCount = 0;
     UseManagerAllocator(nullptr);
     context->transferFileRefused = false;
     return context;

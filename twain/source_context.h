@@ -45,6 +45,9 @@ struct SourceContext {
     // True while the source closes its window because the application asked
     // (MSG_DISABLEDS, MSG_CLOSEDS) or the module ends.
     bool applicationClosing;
+    // Counts MSG_CLOSEDS: a call that finds it changed when the application's
+    // code it ran returns knows the application closed the source meanwhile.
+    TW_UINT32 closeCount;
     // The application's last DAT_SETUPFILEXFER MSG_SET was refused: no file
     // transfer until one is accepted, so that no image lands under a name
     // the application no longer expects (an earlier one, or the default).

@@ -65,15 +65,21 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     if (ui.ShowUI != 0) {
         window->ShowPreview();
         context.state = kStateEnabled;
-    } else {
-        // Hidden, the window still opens the camera and captures; an image
-        // request that comes before its first timer opens the camera at once.
-        // Announced from state 5, as every announcement is; the state is 6
-        // afterwards even without a manager to tell.
-        context.state = kStateEnabled;
-        NotifyDSM(MSG_XFERREADY);
-        context.state = kStateXferReady;
+        return TWRC_SUCCESS;
     }
+    // Hidden, the window still opens the camera and captures; an image
+    // request that comes before its first timer opens the camera at once.
+    // Announced from state 5, as every announcement is; the state is 6
+    // afterwards even without a manager to tell.
+    context.state = kStateEnabled;
+    const TW_UINT32 closes = context.closeCount;
+    NotifyDSM(MSG_XFERREADY);
+    // The announcement ran the application's callback, which may have closed
+    // the source (nothing more is touched) or disabled it (state 4): the
+    // enabling then answers that it did not stand.
+    if (context.closeCount != closes) return TWRC_FAILURE;
+    if (context.previewWin != window || context.state < kStateEnabled) return Fail(context, TWCC_SEQERROR);
+    context.state = kStateXferReady;
     return TWRC_SUCCESS;
 }
 

@@ -245,6 +245,7 @@ TW_UINT16 TW_CALLINGSTYLE DsmSession::OnSourceMessage(TW_IDENTITY*, TW_IDENTITY*
                                                       TW_UINT16 msg, TW_MEMREF) {
     if (g_callbackSession == nullptr || dg != DG_CONTROL || dat != DAT_NULL) return TWRC_FAILURE;
     if (msg == MSG_XFERREADY || msg == MSG_CLOSEDSREQ) g_callbackSession->announced_ = msg;
+    if (g_callbackSession->onAnnouncement_) g_callbackSession->onAnnouncement_(msg);
     return TWRC_SUCCESS;
 }
 

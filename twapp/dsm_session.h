@@ -59,6 +59,10 @@ public:
     bool Load(std::string* error, const ManagerChoice& manager = {});
     // Takes effect at the next OpenSource; the message loop by default.
     void SetDelivery(Delivery delivery) { delivery_ = delivery; }
+    // With callback delivery, runs inside the manager's call of the callback
+    // for each announcement, where an application may act at once (its
+    // tests use this to close or disable the source right there).
+    void SetAnnouncementHandler(std::function<void(TW_UINT16 message)> handler) { onAnnouncement_ = handler; }
     // DG_CONTROL / DAT_PARENT / MSG_OPENDSM with the window (state 2 to 3).
     bool OpenManager();
     bool CloseManager();
@@ -148,6 +152,7 @@ private:
     bool callbackRegistered_ = false;
     // Written by the callback, which the manager calls on this thread.
     TW_UINT16 announced_ = MSG_NULL;
+    std::function<void(TW_UINT16 message)> onAnnouncement_;
     TripletFailure lastFailure_;
     std::string lastError_;
 };

@@ -4,6 +4,7 @@
 // three transfers, the source's own window, and repeated sessions.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "capabilities.h"
@@ -220,6 +221,61 @@ TEST_P(Twaindsm, TheToolAcquiresThroughTheChosenManagerAndDelivery) {
     ExpectPatternFile(path);
     DeleteFileA(path.c_str());
 }
+
+// What a callback application may do inside the announcement of an enabling
+// without the user interface, which the source makes inside MSG_ENABLEDS:
+// close the source (the manager unloads the module while the enabling still
+// runs in it) or disable it. The state afterwards is what the application
+// left, and the application goes on.
+class InsideTheAnnouncement : public Twaindsm {
+protected:
+    // Enables without the user interface, running `action` once, inside the
+    // callback's MSG_XFERREADY; the enabling's answer.
+    TW_UINT16 EnableActingInside(const std::function<void()>& action) {
+        bool acted = false;
+        session.SetAnnouncementHandler([&](TW_UINT16 message) {
+            if (message != MSG_XFERREADY || acted) return;
+            acted = true;
+            action();
+        });
+        TW_USERINTERFACE ui = {};
+        ui.hParent = session.window();
+        const TW_UINT16 rc = session.CallSource(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        session.SetAnnouncementHandler({});
+        EXPECT_TRUE(acted) << "no announcement came through the callback";
+        return rc;
+    }
+};
+
+TEST_P(InsideTheAnnouncement, ClosingTheSourceLeavesItClosedAndTheNextOpenAcquires) {
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    bool closed = false;
+    EXPECT_EQ(EnableActingInside([&] { closed = session.CloseSource(); }), TWRC_FAILURE);
+    EXPECT_TRUE(closed) << session.lastError();
+    EXPECT_FALSE(session.sourceOpen());
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    ASSERT_NO_FATAL_FAILURE(AcquireWithoutInterface(TransferMechanism::Native, "twaindsm-closed-inside.bmp"));
+}
+
+TEST_P(InsideTheAnnouncement, DisablingTheSourceLeavesItOpenAndNotEnabled) {
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    bool disabled = false;
+    EXPECT_EQ(EnableActingInside([&] { disabled = session.Disable(); }), TWRC_FAILURE);
+    EXPECT_TRUE(disabled) << session.lastError();
+    EXPECT_EQ(session.SourceCondition(), TWCC_SEQERROR);
+    TW_HANDLE bitmap = nullptr;
+    EXPECT_EQ(session.CallSource(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
+    EXPECT_EQ(session.SourceCondition(), TWCC_SEQERROR);
+    TW_USERINTERFACE ui = {};
+    EXPECT_EQ(session.CallSource(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
+    EXPECT_EQ(session.SourceCondition(), TWCC_SEQERROR);
+    ASSERT_NO_FATAL_FAILURE(AcquireWithoutInterface(TransferMechanism::Native, "twaindsm-disabled-inside.bmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Callback, InsideTheAnnouncement, ::testing::Values(Delivery::Callback),
+                         [](const ::testing::TestParamInfo<Delivery>& info) {
+                             return std::string(DeliveryName(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, Twaindsm, ::testing::Values(Delivery::MessageLoop, Delivery::Callback),
                          [](const ::testing::TestParamInfo<Delivery>& info) {
