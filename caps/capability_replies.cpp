@@ -17,7 +17,7 @@ TW_UINT32 RangeField(const TW_UINT8* stored, TW_UINT16 itemType) {
 
 // The bounds and the step as applications of this source have always read
 // them: through a float, which puts a negative bound one unit above
-// (fix32.h). The values the application set or reset are given exactly.
+// (fix32.h). The current and default values are given exactly as kept.
 TW_UINT32 BoundField(const TW_UINT8* stored, TW_UINT16 itemType) {
     if (itemType != TWTY_FIX32) return RangeField(stored, itemType);
     TW_FIX32 bound;
