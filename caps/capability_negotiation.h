@@ -23,8 +23,9 @@ TW_UINT16 ReplyGet(const CapabilityRecord& record, TW_CAPABILITY& capability);
 TW_UINT16 ReplyGetCurrent(const CapabilityRecord& record, TW_CAPABILITY& capability);
 TW_UINT16 ReplyGetDefault(const CapabilityRecord& record, TW_CAPABILITY& capability);
 
-// Makes the one-value item of the application's container the current value
-// when it is one of the allowed values (for a range: on its grid of steps).
+// Makes the one-value item of the application's container the current value,
+// exactly as sent, when it is one of the allowed values (for a range: any
+// value from its minimum to its maximum).
 // Leaves TWCC_SUCCESS or TWCC_BADVALUE in `conditionCode`; the application's
 // block is only read.
 TW_UINT16 SetCurrentValue(CapabilityRecord& record, const TW_CAPABILITY& capability, TW_UINT16& conditionCode);

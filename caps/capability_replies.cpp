@@ -6,18 +6,23 @@
 
 namespace {
 
-// A range field in container form: TW_FIX32 for fixed-point ranges, the
-// integer zero-extended otherwise.
+// A range field in container form: the stored TW_FIX32 is already one, an
+// integer is zero-extended.
 TW_UINT32 RangeField(const TW_UINT8* stored, TW_UINT16 itemType) {
-    if (itemType == TWTY_FIX32) {
-        float value;
-        memcpy(&value, stored, sizeof value);
-        return Fix32Word(FloatToFix32(value));
-    }
     TW_UINT32 field = 0;
     TW_UINT32 bytes = ItemSize(itemType);
     memcpy(&field, stored, bytes < sizeof field ? bytes : sizeof field);
     return field;
+}
+
+// The bounds and the step as applications of this source have always read
+// them: through a float, which puts a negative bound one unit above
+// (fix32.h). The current and default values are given exactly as kept.
+TW_UINT32 BoundField(const TW_UINT8* stored, TW_UINT16 itemType) {
+    if (itemType != TWTY_FIX32) return RangeField(stored, itemType);
+    TW_FIX32 bound;
+    memcpy(&bound, stored, sizeof bound);
+    return Fix32Word(FloatToFix32(Fix32ToFloat(bound)));
 }
 
 TW_UINT16 ReplyValue(const CapabilityRecord& record, TW_CAPABILITY& capability, const TW_UINT8* values,
@@ -43,9 +48,9 @@ TW_UINT16 ReplyGet(const CapabilityRecord& record, TW_CAPABILITY& capability) {
             if (record.allowedCount < 3) break;
             RangeHeader header;
             header.itemType = record.itemType;
-            header.minValue = RangeField(record.allowedValues, record.itemType);
-            header.maxValue = RangeField(record.allowedValues + itemSize, record.itemType);
-            header.stepSize = RangeField(record.allowedValues + 2 * itemSize, record.itemType);
+            header.minValue = BoundField(record.allowedValues, record.itemType);
+            header.maxValue = BoundField(record.allowedValues + itemSize, record.itemType);
+            header.stepSize = BoundField(record.allowedValues + 2 * itemSize, record.itemType);
             header.defaultValue = RangeField(record.defaultValues, record.itemType);
             header.currentValue = RangeField(record.currentValues, record.itemType);
             return BuildRange(capability, header);

@@ -42,16 +42,16 @@ constexpr TW_UINT16 kPixelFlavors[] = {TWPF_CHOCOLATE, TWPF_VANILLA};
 constexpr TW_UINT16 kXferMechs[] = {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
 constexpr TW_UINT16 kPlanarChunky[] = {TWPC_CHUNKY};
 constexpr TW_UINT16 kCompressions[] = {TWCP_NONE};
-constexpr float kOneInch[] = {1.0f};
-constexpr float kPageWidth[] = {8.5f};
-constexpr float kPageHeight[] = {11.0f};
+constexpr TW_FIX32 kOneInch[] = {{1, 0}};
+constexpr TW_FIX32 kPageWidth[] = {{8, 0x8000}};  // 8.5
+constexpr TW_FIX32 kPageHeight[] = {{11, 0}};
 constexpr TW_UINT16 kUnits[] = {TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PIXELS};
 constexpr TW_BOOL kTrueFalse[] = {kTwainTrue, kTwainFalse};
 constexpr TW_BOOL kFalseTrue[] = {kTwainFalse, kTwainTrue};
-constexpr float kSignedLevels[] = {-1000.0f, 1000.0f, 1000.0f};  // minimum, maximum, step
-constexpr float kByteLevels[] = {0.0f, 255.0f, 1.0f};
-constexpr float kLevelZero = 0.0f;
-constexpr float kLevelMiddle = 128.0f;
+constexpr TW_FIX32 kSignedLevels[] = {{-1000, 0}, {1000, 0}, {1000, 0}};  // minimum, maximum, step
+constexpr TW_FIX32 kByteLevels[] = {{0, 0}, {255, 0}, {1, 0}};
+constexpr TW_FIX32 kLevelZero = {0, 0};
+constexpr TW_FIX32 kLevelMiddle = {128, 0};
 constexpr TW_UINT16 kOrientations[] = {TWOR_ROT0};
 constexpr TW_UINT16 kBitDepths[] = {24};
 // Listed twice: applications have always been offered two RGB entries.
@@ -61,7 +61,7 @@ constexpr TW_UINT16 kBitOrders[] = {TWBO_MSBFIRST, TWBO_LSBFIRST};
 constexpr StoredStr32 kHalftones[] = {{"FLOYD/STEINBURG"}, {"ORDERED"}};
 constexpr StoredFrame kFrames[] = {{0.0f, 0.0f, 11.0f, 11.0f}};  // top, left, right, bottom
 constexpr TW_UINT16 kMaxFrames[] = {1};
-constexpr float kNativeResolutions[] = {100.0f};
+constexpr TW_FIX32 kNativeResolutions[] = {{100, 0}};
 constexpr TW_INT16 kXferCounts[] = {-1, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                     13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
 constexpr TW_UINT16 kFileFormats[] = {TWFF_BMP};
@@ -122,6 +122,14 @@ constexpr bool StoredFormsMatchItemTypes() {
     return true;
 }
 static_assert(StoredFormsMatchItemTypes(), "stored values have the sizes of their item types");
+
+// Setting a ranged value compares fixed-point bounds (set_current_value.cpp).
+constexpr bool RangesAreFixedPointBoundsAndStep() {
+    for (const CapabilityDefinition& d : kDefinitions)
+        if (d.getContainer == TWON_RANGE && (d.itemType != TWTY_FIX32 || d.allowedCount != 3)) return false;
+    return true;
+}
+static_assert(RangesAreFixedPointBoundsAndStep(), "a range is a fixed-point minimum, maximum and step");
 
 constexpr size_t ValueAreaBytesNeeded() {
     size_t bytes = 0;

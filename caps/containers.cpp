@@ -14,25 +14,6 @@ constexpr SIZE_T kArrayItemsOffset = offsetof(TW_ARRAY, ItemList);
 constexpr SIZE_T kEnumerationItemsOffset = offsetof(TW_ENUMERATION, ItemList);
 constexpr SIZE_T kMaxStringChars = 32;
 
-float GetFloat(const TW_UINT8* at) {
-    float value;
-    memcpy(&value, at, sizeof value);
-    return value;
-}
-
-float GetFix32AsFloat(const TW_UINT8* at) {
-    TW_FIX32 fix;
-    memcpy(&fix, at, sizeof fix);
-    return Fix32ToFloat(fix);
-}
-
-void PutFix32(TW_UINT8* at, float value) {
-    const TW_FIX32 fix = FloatToFix32(value);
-    memcpy(at, &fix, sizeof fix);
-}
-
-void PutFloat(TW_UINT8* at, float value) { memcpy(at, &value, sizeof value); }
-
 // At most 32 characters, the rest of the 34-byte field zero.
 void CopyShortString(TW_UINT8* out, const TW_UINT8* in) {
     const size_t length = strnlen(reinterpret_cast<const char*>(in), kMaxStringChars);
@@ -67,7 +48,6 @@ void DecodeFrame(const TW_UINT8* in, TW_UINT8* stored) {
 // One item of a list (enumeration or array) from stored into container form.
 void EncodeListItem(const TW_UINT8* stored, TW_UINT16 itemType, TW_UINT8* out) {
     switch (itemType) {
-        case TWTY_FIX32: PutFix32(out, GetFloat(stored)); break;
         case TWTY_FRAME: EncodeFrame(stored, out); break;
         case TWTY_STR32: CopyShortString(out, stored); break;
         default: memcpy(out, stored, ItemSize(itemType)); break;
@@ -76,7 +56,6 @@ void EncodeListItem(const TW_UINT8* stored, TW_UINT16 itemType, TW_UINT8* out) {
 
 void DecodeItem(const TW_UINT8* in, TW_UINT16 itemType, TW_UINT8* stored) {
     switch (itemType) {
-        case TWTY_FIX32: PutFloat(stored, GetFix32AsFloat(in)); break;
         case TWTY_FRAME: DecodeFrame(in, stored); break;
         case TWTY_STR32: CopyShortString(stored, in); break;
         default: memcpy(stored, in, ItemSize(itemType)); break;

@@ -1,8 +1,9 @@
 // The four capability containers: building replies in global memory
 // that the application then owns, and reading the one item an application
 // sends. Values arrive here in stored form: 16- and 32-bit integers as they
-// are, TWTY_FIX32 as a float, TWTY_FRAME as four floats top, left, right,
-// bottom, TWTY_STR32 as a zero-filled 34-byte field.
+// are, TWTY_FIX32 as its TW_FIX32 (so a value an application sets comes back
+// to the last 1/65536), TWTY_FRAME as four floats top, left, right, bottom,
+// TWTY_STR32 as a zero-filled 34-byte field.
 #pragma once
 
 #include "fix32.h"

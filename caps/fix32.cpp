@@ -28,3 +28,8 @@ float Fix32ToFloat(TW_FIX32 value) {
 TW_UINT32 Fix32Word(TW_FIX32 value) {
     return static_cast<TW_UINT16>(value.Whole) | (static_cast<TW_UINT32>(value.Frac) << 16);
 }
+
+TW_INT32 Fix32Units(TW_FIX32 value) {
+    // Whole * 65536 + Frac spans exactly the 32-bit integers, so nothing overflows.
+    return static_cast<TW_INT32>(value.Whole) * 65536 + static_cast<TW_INT32>(value.Frac);
+}

@@ -1,4 +1,5 @@
-// Conversions between the floats the capability store keeps and TW_FIX32.
+// Conversions between TW_FIX32 and floats (the store's frames) and the one
+// number a TW_FIX32 stands for.
 #pragma once
 
 #include "twain/twain_types.h"
@@ -11,3 +12,6 @@ float Fix32ToFloat(TW_FIX32 value);
 
 // The TW_FIX32 as the one little-endian 32-bit word a range field holds.
 TW_UINT32 Fix32Word(TW_FIX32 value);
+
+// The value in units of 1/65536, so that two TW_FIX32 compare exactly.
+TW_INT32 Fix32Units(TW_FIX32 value);

@@ -2,7 +2,6 @@
 // or refusing it.
 #include <windows.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "capability_negotiation.h"
@@ -12,28 +11,23 @@ namespace {
 
 constexpr SIZE_T kItemTypeBytes = 2;
 
-float StoredFloat(const TW_UINT8* stored) {
-    float value;
+TW_INT32 StoredUnits(const TW_UINT8* stored) {
+    TW_FIX32 value;
     memcpy(&value, stored, sizeof value);
-    return value;
+    return Fix32Units(value);
 }
 
-// A fixed-point range takes every value from its minimum to its maximum that
-// lies on the grid minimum + k * step.
-bool LiesOnRangeGrid(const CapabilityRecord& record, const TW_UINT8* value) {
-    const float v = StoredFloat(value);
-    const float minimum = StoredFloat(record.allowedValues);
-    const float maximum = StoredFloat(record.allowedValues + 4);
-    const float step = StoredFloat(record.allowedValues + 8);
-    if (!(v >= minimum && v <= maximum)) return false;
-    if (!(step > 0.0f)) return v == minimum || v == maximum;
-    const double steps = std::floor((static_cast<double>(v) - minimum) / step + 0.5);
-    return static_cast<float>(minimum + steps * step) == v;
+// A range takes every value from its minimum to its maximum, between its
+// steps too: applications send the positions of their sliders, and each one
+// must hold. The step is only what the range reports.
+bool LiesWithinRange(const CapabilityRecord& record, const TW_UINT8* value) {
+    const TW_INT32 v = StoredUnits(value);
+    return v >= StoredUnits(record.allowedValues) && v <= StoredUnits(record.allowedValues + 4);
 }
 
 bool IsAllowed(const CapabilityRecord& record, const TW_UINT8* value) {
     if (record.getContainer == TWON_RANGE && record.itemType == TWTY_FIX32 && record.allowedCount >= 3)
-        return LiesOnRangeGrid(record, value);
+        return LiesWithinRange(record, value);
     const TW_UINT32 itemSize = ItemSize(record.itemType);
     return FindItemIndex(record.allowedValues, record.allowedCount, itemSize, value) < record.allowedCount;
 }

@@ -55,23 +55,48 @@ const SetCase kSetCases[] = {
     {"AutoBrightTwo", ICAP_AUTOBRIGHT, OneBool(2), {}},
     {"IndicatorsOff", CAP_INDICATORS, OneBool(0), Le16({0, 0})},
     {"UndefinedImageSizeOn", ICAP_UNDEFINEDIMAGESIZE, OneBool(1), Le16({1, 0})},
+    // A range (Highlight, Shadow, Threshold: 0 to 255 by 1; Brightness,
+    // Contrast: -1000 to 1000 by 1000) takes every value from its minimum to
+    // its maximum, between its steps too, and keeps it exactly as sent,
+    // fractions to the last 1/65536; beyond a bound, by as little as 1/65536,
+    // it is refused.
     {"Highlight255", ICAP_HIGHLIGHT, OneFix(255, 0), Fix(255, 0)},
     {"Highlight0", ICAP_HIGHLIGHT, OneFix(0, 0), Fix(0, 0)},
     {"Highlight37", ICAP_HIGHLIGHT, OneFix(37, 0), Fix(37, 0)},
-    {"HighlightHalfStep", ICAP_HIGHLIGHT, OneFix(128, 0x8000), {}},
+    {"HighlightHalfStep", ICAP_HIGHLIGHT, OneFix(128, 0x8000), Fix(128, 0x8000)},
+    {"HighlightJustBelowMaximum", ICAP_HIGHLIGHT, OneFix(254, 0xFFFF), Fix(254, 0xFFFF)},
+    {"HighlightJustAboveMaximum", ICAP_HIGHLIGHT, OneFix(255, 1), {}},
+    {"HighlightJustBelowMinimum", ICAP_HIGHLIGHT, OneFix(-1, 0xFFFF), {}},
     {"Highlight256", ICAP_HIGHLIGHT, OneFix(256, 0), {}},
     {"HighlightMinusOne", ICAP_HIGHLIGHT, OneFix(-1, 0), {}},
     {"Shadow1", ICAP_SHADOW, OneFix(1, 0), Fix(1, 0)},
+    {"ShadowSmallestFraction", ICAP_SHADOW, OneFix(0, 1), Fix(0, 1)},
+    {"ShadowJustAboveMaximum", ICAP_SHADOW, OneFix(255, 1), {}},
     {"Threshold200", ICAP_THRESHOLD, OneFix(200, 0), Fix(200, 0)},
+    {"ThresholdQuarterStep", ICAP_THRESHOLD, OneFix(200, 0x4000), Fix(200, 0x4000)},
+    {"ThresholdJustBelowMinimum", ICAP_THRESHOLD, OneFix(-1, 0xFFFF), {}},
     {"BrightnessZero", ICAP_BRIGHTNESS, OneFix(0, 0), Fix(0, 0)},
-    {"BrightnessMinimum", ICAP_BRIGHTNESS, OneFix(-1000, 0), Fix(-1000, 1)},
+    {"BrightnessMinimum", ICAP_BRIGHTNESS, OneFix(-1000, 0), Fix(-1000, 0)},
+    // The minimum as the range reports it (fix32.h).
     {"BrightnessMinimumAsSent", ICAP_BRIGHTNESS, OneFix(-1000, 1), Fix(-1000, 1)},
     {"BrightnessMaximum", ICAP_BRIGHTNESS, OneFix(1000, 0), Fix(1000, 0)},
-    {"BrightnessOffGrid", ICAP_BRIGHTNESS, OneFix(500, 0), {}},
-    {"BrightnessNearlyMinimum", ICAP_BRIGHTNESS, OneFix(-999, 0), {}},
+    {"BrightnessSliderHalfway", ICAP_BRIGHTNESS, OneFix(500, 0), Fix(500, 0)},
+    {"BrightnessSliderQuarterDown", ICAP_BRIGHTNESS, OneFix(-250, 0), Fix(-250, 0)},
+    {"BrightnessNearlyMinimum", ICAP_BRIGHTNESS, OneFix(-999, 0), Fix(-999, 0)},
+    {"BrightnessNegativeFraction", ICAP_BRIGHTNESS, OneFix(-251, 0xC000), Fix(-251, 0xC000)},
+    // 500 + 1/65536 needs more digits than a float holds.
+    {"BrightnessFinestFraction", ICAP_BRIGHTNESS, OneFix(500, 1), Fix(500, 1)},
+    {"BrightnessJustBelowMaximum", ICAP_BRIGHTNESS, OneFix(999, 0xFFFF), Fix(999, 0xFFFF)},
+    {"BrightnessJustAboveMaximum", ICAP_BRIGHTNESS, OneFix(1000, 1), {}},
+    {"BrightnessJustBelowMinimum", ICAP_BRIGHTNESS, OneFix(-1001, 0xFFFF), {}},
     {"BrightnessAboveMaximum", ICAP_BRIGHTNESS, OneFix(1001, 0), {}},
     {"BrightnessBelowMinimum", ICAP_BRIGHTNESS, OneFix(-1001, 0), {}},
-    {"ContrastMinimum", ICAP_CONTRAST, OneFix(-1000, 0), Fix(-1000, 1)},
+    {"BrightnessLargest", ICAP_BRIGHTNESS, OneFix(32767, 0xFFFF), {}},
+    {"BrightnessSmallest", ICAP_BRIGHTNESS, OneFix(-32768, 0), {}},
+    {"ContrastMinimum", ICAP_CONTRAST, OneFix(-1000, 0), Fix(-1000, 0)},
+    {"ContrastSliderHalfway", ICAP_CONTRAST, OneFix(500, 0), Fix(500, 0)},
+    {"ContrastSliderQuarterDown", ICAP_CONTRAST, OneFix(-250, 0), Fix(-250, 0)},
+    {"ContrastJustAboveMaximum", ICAP_CONTRAST, OneFix(1000, 1), {}},
     {"HalftonesOrdered", ICAP_HALFTONES, OneStr(Str32("ORDERED")), Str32("ORDERED")},
     {"HalftonesOrderedWithTail", ICAP_HALFTONES, OneStr(Str32WithTail("ORDERED", "XYZ")), Str32("ORDERED")},
     {"HalftonesLowerCase", ICAP_HALFTONES, OneStr(Str32("ordered")), {}},
@@ -160,6 +185,15 @@ TEST_F(Negotiation, HighlightSetShowsAsTheRangesCurrentValue) {
     const Reply get = Ask(ICAP_HIGHLIGHT, MSG_GET);
     EXPECT_EQ(U32At(get.block, 14), FixWord(128, 0));  // DefaultValue
     EXPECT_EQ(U32At(get.block, 18), FixWord(255, 0));  // CurrentValue
+}
+
+TEST_F(Negotiation, AValueBetweenStepsIsTheRangesCurrentValueAndChangesNothingElseOfIt) {
+    const Bytes before = Ask(ICAP_BRIGHTNESS, MSG_GET).block;
+    ASSERT_EQ(Set(ICAP_BRIGHTNESS, OneFix(-251, 0xC000)), TWRC_SUCCESS);
+    const Bytes after = Ask(ICAP_BRIGHTNESS, MSG_GET).block;
+    ASSERT_EQ(after.size(), 22u);
+    EXPECT_EQ(Slice(after, 0, 18), Slice(before, 0, 18));  // item type, bounds, step, default
+    EXPECT_EQ(U32At(after, 18), FixWord(-251, 0xC000));    // CurrentValue
 }
 
 TEST_F(Negotiation, ValuesOutlastTheApplicationThatSetThem) {

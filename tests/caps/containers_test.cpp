@@ -83,11 +83,11 @@ TEST(OneValue, StringIsCopiedWholeFromOffsetTwo) {
     EXPECT_EQ(Slice(block, 2, 34), Str32("FLOYD/STEINBURG"));
 }
 
-TEST(OneValue, FixedPointIsConverted) {
-    const float width = 8.5f;
-    TW_CAPABILITY capability = {ICAP_PHYSICALWIDTH, 0, nullptr};
-    ASSERT_EQ(BuildOneValue(&width, TWTY_FIX32, capability), TWCC_SUCCESS);
-    EXPECT_EQ(TakeReply(capability), Concat({Le16({TWTY_FIX32}), Fix(8, 0x8000), Bytes(4, 0)}));
+TEST(OneValue, FixedPointKeepsItsExactValue) {
+    const TW_FIX32 level = {-251, 0xC000};  // -250.25, which a float round trip would put one unit above
+    TW_CAPABILITY capability = {ICAP_BRIGHTNESS, 0, nullptr};
+    ASSERT_EQ(BuildOneValue(&level, TWTY_FIX32, capability), TWCC_SUCCESS);
+    EXPECT_EQ(TakeReply(capability), Concat({Le16({TWTY_FIX32}), Fix(-251, 0xC000), Bytes(4, 0)}));
 }
 
 TEST(Frames, LeaveLeftFirstAndComeBackTopFirst) {
@@ -115,13 +115,13 @@ TEST(Enumeration, ThreeWordsMakeTwentyOneBytes) {
     EXPECT_EQ(block, Concat({Le16({TWTY_UINT16}), Le32(3), Le32(2), Le32(1), Le16({0, 1, 2}), Bytes{0}}));
 }
 
-TEST(Enumeration, FixedPointItemsAreConverted) {
-    const float items[] = {-1000.0f, 0.5f};
+TEST(Enumeration, FixedPointItemsKeepTheirExactValues) {
+    const TW_FIX32 items[] = {{-1000, 0}, {500, 1}};  // 500 + 1/65536 has more digits than a float
     TW_CAPABILITY capability = {ICAP_BRIGHTNESS, 0, nullptr};
     ASSERT_EQ(BuildEnumeration(items, capability, {TWTY_FIX32, 2, 0, 0}), TWCC_SUCCESS);
     const Bytes block = TakeReply(capability);
     ASSERT_EQ(block.size(), 23u);
-    EXPECT_EQ(Slice(block, 14, 8), Concat({Fix(-1000, 1), Fix(0, 0x8000)}));
+    EXPECT_EQ(Slice(block, 14, 8), Concat({Fix(-1000, 0), Fix(500, 1)}));
 }
 
 TEST(Enumeration, StringsKeepAtMostThirtyTwoCharacters) {
@@ -169,9 +169,10 @@ bool ReadBack(const Bytes& bytes, void* buffer, TW_UINT32 bufferSize) {
 }
 
 TEST(ReadOneValue, TakesTheItemInStoredForm) {
-    float level = 0.0f;
-    ASSERT_TRUE(ReadBack(OneValueBytes(TWTY_FIX32, Fix(-2, 0x8000)), &level, sizeof level));
-    EXPECT_EQ(level, -1.5f);
+    TW_FIX32 level = {};
+    ASSERT_TRUE(ReadBack(OneValueBytes(TWTY_FIX32, Fix(500, 1)), &level, sizeof level));
+    EXPECT_EQ(level.Whole, 500);
+    EXPECT_EQ(level.Frac, 1);
     TW_UINT16 word = 0;
     ASSERT_TRUE(ReadBack(OneValueBytes(TWTY_UINT16, Le16({0x1234, 0xFFFF})), &word, sizeof word));
     EXPECT_EQ(word, 0x1234);

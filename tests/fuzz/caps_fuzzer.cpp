@@ -7,7 +7,9 @@
 // pass for a value. Aborts when a reply block does not have the size its
 // container kind needs, when a success hands over no block, when MSG_SET
 // of anything but a one-value succeeds, when a refused MSG_SET changed the
-// current value, or when any block is left behind.
+// current value, when a fixed-point value inside a range's bounds is refused
+// or an accepted one does not come back exactly, or when any block is left
+// behind.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +98,32 @@ std::vector<uint8_t> CurrentValue(TW_IDENTITY& app, TW_UINT16 capId) {
     return bytes;
 }
 
+// Whole * 65536 + Frac of the TW_FIX32 at `at`.
+int32_t FixUnits(const uint8_t* at) {
+    return static_cast<int16_t>(U16(at)) * 65536 + static_cast<int32_t>(U16(at + 2));
+}
+
+struct Bounds {
+    bool known = false;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+};
+
+// The bounds of `capId` when MSG_GET answers it with a fixed-point range.
+Bounds RangeBounds(TW_IDENTITY& app, TW_UINT16 capId) {
+    TW_CAPABILITY capability = {capId, 0, nullptr};
+    Bounds bounds;
+    if (DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &capability) != TWRC_SUCCESS) return bounds;
+    HGLOBAL block = capability.hContainer;
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+    if (data == nullptr) Broken("a range without a block");
+    if (capability.ConType == TWON_RANGE && U16(data) == TWTY_FIX32)
+        bounds = {true, FixUnits(data + 2), FixUnits(data + 6)};
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bounds;
+}
+
 bool IsOneOfTheSix(TW_UINT16 msg) {
     for (TW_UINT16 m : kMessages)
         if (m == msg) return true;
@@ -123,6 +151,11 @@ void RunOne(Input& in, TW_IDENTITY& app) {
         conType = kContainerKinds[conType % 4];
         if (before.size() >= 2 && blockBytes >= 2) memcpy(content, before.data(), 2);
     }
+
+    // A value an application may set: a fixed-point one-value in a block that holds it.
+    const bool wellFormedFix = setting && conType == TWON_ONEVALUE && (handleChoice & 3) >= 2 && blockBytes >= 6 &&
+                               U16(content) == TWTY_FIX32;
+    const Bounds bounds = wellFormedFix ? RangeBounds(app, capId) : Bounds();
 
     HGLOBAL sent = nullptr;
     switch (handleChoice & 3) {
@@ -158,6 +191,16 @@ void RunOne(Input& in, TW_IDENTITY& app) {
     if (sent != nullptr && sent != content) GlobalFree(sent);
     if (setting && rc != TWRC_SUCCESS && CurrentValue(app, capId) != before)
         Broken("a refused MSG_SET changed the current value");
+    if (wellFormedFix && rc == TWRC_SUCCESS) {
+        const std::vector<uint8_t> after = CurrentValue(app, capId);
+        if (after.size() < 6 || memcmp(after.data() + 2, content + 2, 4) != 0)
+            Broken("an accepted fixed-point value did not come back exactly");
+    }
+    // The reported minimum may be one unit above the one the source keeps
+    // (fix32.h), so only values within the reported bounds must be taken.
+    const int32_t sentUnits = FixUnits(content + 2);
+    if (bounds.known && rc != TWRC_SUCCESS && sentUnits >= bounds.minimum && sentUnits <= bounds.maximum)
+        Broken("a value inside the range was refused");
 }
 
 }  // namespace
