@@ -11,6 +11,7 @@
 #include "dsm_session.h"
 #include "image_transfer.h"
 #include "output_file.h"
+#include "result_box.h"
 #include "twain_names.h"
 
 namespace {
@@ -53,6 +54,8 @@ const char kOptions[] =
     "  --callback       receives the source's announcements through a callback\n"
     "                   registered with DAT_CALLBACK, and forwards no events to it\n"
     "  --bench N        measures the source's transfers, medians of N runs\n"
+    "  --result-box     with any command: at the end, the outcome in a message box\n"
+    "                   (the files written, or why it failed)\n"
     "  --help, -h       this text\n"
     "\n"
     "Exit status: 0 success, 1 a step failed, 2 usage error.\n";
@@ -229,6 +232,7 @@ int AcquireCommand(DsmSession& session, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ResultBox resultBox(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "--bench") == 0) return BenchMain(argc, argv);
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
