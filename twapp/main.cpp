@@ -51,11 +51,11 @@ const char kOptions[] =
     "  --settle-ms N    message-loop time between announcement and transfer (default 0)\n"
     "  --manager M      twain_32 (default: wine's twain_32.dll), twaindsm (TWAINDSM.dll)\n"
     "                   or twaindsm:PATH (that TWAINDSM.dll)\n"
+    "  --result-box     with any command: at the end, the outcome in a message box\n"
+    "                   (the files written, or why it failed)\n"
     "  --callback       receives the source's announcements through a callback\n"
     "                   registered with DAT_CALLBACK, and forwards no events to it\n"
     "  --bench N        measures the source's transfers, medians of N runs\n"
-    "  --result-box     with any command: at the end, the outcome in a message box\n"
-    "                   (the files written, or why it failed)\n"
     "  --help, -h       this text\n"
     "\n"
     "Exit status: 0 success, 1 a step failed, 2 usage error.\n";
