@@ -153,10 +153,17 @@ class Check:
         os.symlink(build, os.path.join(self.tree, "build", "win32"))
         os.symlink(os.path.join(ROOT, "scripts"), os.path.join(self.tree, "scripts"))
         self.prefix = os.path.join(work, "pfx")          # twapp.md's /tmp/pfx
-        # The installing page's commands run in the same prefix once the
-        # twapp ones are done: a prefix fewer to make.
+        # The installing page's commands for 32-bit Windows run in the same
+        # prefix once the twapp ones are done: a prefix fewer to make. Its
+        # steps under wine run in a 64-bit prefix, as Debian's wine makes by
+        # default, with the setup program of the 64-bit build beside this one
+        # when there is one.
         self.setup_prefix = self.prefix
-        self.menus_off = False
+        self.prefix64 = os.path.join(work, "pfx64")
+        self.setup64 = os.path.join(os.path.dirname(build), "win64", "installer", "vexelor-twain-setup.exe")
+        if not os.path.isfile(self.setup64):
+            self.setup64 = None
+        self.menus_off = set()
         self.unmanaged = False
         self.run_dir = os.path.join(work, "run")
         os.makedirs(self.run_dir)
@@ -340,6 +347,8 @@ def shows(page, *lines):
 # command that needs another's result comes after it.
 
 TOO_LONG = "takes longer than the test suite can afford"
+LOG_LINE = ("a line of the setup program's or the uninstaller's log, as the page shows it: installer_test's %s "
+            "cases bring it about and look for it")
 
 README = "README.md"
 INSTALLING = "docs/installing.md"
@@ -482,56 +491,105 @@ def run_readme_ui(c):
     expect_image(os.path.join(c.run_dir, "capture.bmp"), "bmp")
 
 
-def make_setup_prefix(c):
+def make_setup_prefix(c, prefix=None):
     # The prefix the twapp commands ran in, once they are done: the setup
     # program's Start-menu entry must not reach the host's own menus.
-    if c.menus_off:
+    prefix = prefix or c.setup_prefix
+    if prefix in c.menus_off:
         return
-    c.sh("wine reg add 'HKCU\\Software\\Wine\\DllOverrides' /v winemenubuilder.exe /d '' /f", env=setup_env(c))
-    c.menus_off = True
+    c.sh("wine reg add 'HKCU\\Software\\Wine\\DllOverrides' /v winemenubuilder.exe /d '' /f",
+         env=c.env(WINEPREFIX=prefix))
+    c.menus_off.add(prefix)
 
 
 def setup_env(c, **extra):
     return c.env(WINEPREFIX=c.setup_prefix, **extra)
 
 
-def reg_value(c, key, value):
-    out = c.sh("wine reg query '%s' /v %s /reg:32" % (key, value), env=setup_env(c), expect=None)
+def wine_env(c, **extra):
+    """The environment of the page's steps under wine: its prefix, here a scratch one."""
+    return c.env(WINEPREFIX=c.prefix64, **extra)
+
+
+def reg_value(c, key, value, view=32, env=None):
+    out = c.sh("wine reg query '%s' /v %s /reg:%d" % (key, value, view), env=env or setup_env(c), expect=None)
     found = re.search(r"%s\s+REG_SZ\s+(.*)" % value, out)
     return found.group(1).strip() if found else None
 
 
+def run_wine_prefix(c):
+    # The page's prefix is ~/.wine, made 64-bit as Debian's wine makes it;
+    # here a scratch one of the same kind.
+    c.sh("wineboot -i", env=wine_env(c, WINEARCH="win64"), timeout=180)
+    c.wait_for_server(c.prefix64)
+    make_setup_prefix(c, c.prefix64)
+    if not os.path.isdir(os.path.join(c.prefix64, "drive_c", "windows", "syswow64")):
+        raise Failure("the scratch prefix is not a 64-bit one")
+
+
 def run_setup_english(c):
-    make_setup_prefix(c)
-    c.sh("wine vexelor-twain-setup.exe /S /LANG=English", cwd=os.path.dirname(c.setup), env=setup_env(c))
-    if not os.path.isfile(os.path.join(c.setup_prefix, "drive_c", "windows", "twain_32", "Vexelor", "vexelor.ds")):
-        raise Failure("no vexelor.ds in twain_32\\Vexelor")
+    setup = c.setup64 or c.setup
+    c.sh("wine vexelor-twain-setup.exe /S /LANG=English", cwd=os.path.dirname(setup), env=wine_env(c))
+    windows = os.path.join(c.prefix64, "drive_c", "windows")
+    for bits in ("32", "64") if c.setup64 else ("32",):
+        if not os.path.isfile(os.path.join(windows, "twain_" + bits, "Vexelor", "vexelor.ds")):
+            raise Failure("no vexelor.ds in twain_%s\\Vexelor" % bits)
+    if not os.path.isfile(os.path.join(installed_folder64(c), "twapp.exe")):
+        raise Failure("no twapp.exe in C:\\Program Files (x86)\\Vexelor")
 
 
-def run_copy_sane(c):
-    c.sh('cp "$WINEPREFIX/drive_c/windows/twain_32/Vexelor/vexelor.ds" '
-         '"$WINEPREFIX/drive_c/windows/twain_32/sane.ds"', env=setup_env(c))
+def no_64_bit_setup(c):
+    return None if c.setup64 else "no 64-bit build beside %s: its setup program installs the 64-bit source" % c.build
+
+
+def run_copy_sane(bits):
+    def run(c):
+        if bits == "64" and no_64_bit_setup(c):
+            return no_64_bit_setup(c)
+        c.sh('cp "$WINEPREFIX/drive_c/windows/twain_%s/Vexelor/vexelor.ds" '
+             '"$WINEPREFIX/drive_c/windows/twain_%s/sane.ds"' % (bits, bits), env=wine_env(c))
+    return run
 
 
 def installed_folder(c):
     return os.path.join(c.setup_prefix, "drive_c", "Program Files", "Vexelor")
 
 
-def run_installed_list(c):
-    out = c.sh('WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine twapp.exe list',
-               cwd=installed_folder(c), env=setup_env(c))
-    c.wait_for_server(c.setup_prefix)
-    expect_in(out, FAMILY)
+def installed_folder64(c):
+    return os.path.join(c.prefix64, "drive_c", "Program Files (x86)", "Vexelor")
+
+
+def run_installed_list(tool):
+    def run(c):
+        if tool == "twapp64.exe" and no_64_bit_setup(c):
+            return no_64_bit_setup(c)
+        out = c.sh('WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
+                   '"C:\\Program Files (x86)\\Vexelor\\%s" list' % tool, env=wine_env(c))
+        c.wait_for_server(c.prefix64)
+        expect_in(out, FAMILY)
+    return run
 
 
 def run_twaindsm_list(c):
     manager = os.path.join(c.build, "twaindsm", "win32", "TWAINDSM.dll")
     if not os.path.isfile(manager):
         return "no TWAINDSM.dll in the build (%s): the manager's sources are missing" % manager
-    out = c.sh('WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine twapp.exe list --manager twaindsm:%s'
-               % shell_quote(winepath(manager)), cwd=installed_folder(c), env=setup_env(c))
+    out = c.sh('WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine "C:\\Program Files (x86)\\Vexelor\\twapp.exe" list '
+               '--manager twaindsm:%s' % shell_quote(winepath(manager)), env=wine_env(c))
     if out.count(FAMILY) != 1:
         raise Failure("the source is not listed once: %s" % tail(out))
+
+
+def run_uninstall64(c):
+    c.windows(r'"C:\Program Files (x86)\Vexelor\uninstall.exe" /S _?=C:\Program Files (x86)\Vexelor',
+              cwd=c.run_dir, env=wine_env(c))
+    c.wait_for_server(c.prefix64)  # the copy that takes the uninstaller away ends
+    windows = os.path.join(c.prefix64, "drive_c", "windows")
+    for gone in (os.path.join(windows, "twain_32", "Vexelor"), installed_folder64(c)):
+        if os.path.exists(gone):
+            raise Failure("%s is still there" % gone)
+    if not os.path.isfile(os.path.join(windows, "twain_32", "sane.ds")):
+        raise Failure("the sane.ds copy the page says stays is gone")
 
 
 def run_setup_chinese(c):
@@ -542,14 +600,14 @@ def run_setup_chinese(c):
 
 
 def run_uninstall(c):
-    c.windows(r'"C:\Program Files\Vexelor\uninstall.exe" /S', cwd=c.run_dir, env=setup_env(c))
-    c.wait_for_server(c.setup_prefix)  # the uninstaller's copy of itself ends
+    c.windows(r'"C:\Program Files\Vexelor\uninstall.exe" /S _?=C:\Program Files\Vexelor', cwd=c.run_dir,
+              env=setup_env(c))
+    c.wait_for_server(c.setup_prefix)  # the copy that takes the uninstaller away ends
     twain = os.path.join(c.setup_prefix, "drive_c", "windows", "twain_32")
-    for gone in (os.path.join(twain, "Vexelor", "vexelor.ds"), os.path.join(installed_folder(c), "twapp.exe")):
+    for gone in (os.path.join(twain, "Vexelor", "vexelor.ds"), os.path.join(installed_folder(c), "twapp.exe"),
+                 os.path.join(installed_folder(c), "uninstall.exe")):
         if os.path.exists(gone):
             raise Failure("%s is still there" % gone)
-    if not os.path.isfile(os.path.join(twain, "sane.ds")):
-        raise Failure("the sane.ds copy the page says stays is gone")
 
 
 def run_setup_folder(c):
@@ -564,6 +622,16 @@ def run_setup_folder(c):
         raise Failure(r"nothing installed in D:\Cameras\Vexelor")
     if reg_value(c, r"HKLM\Software\Vexelor\Settings", "Language") != "TradChinese":
         raise Failure("Language is not TradChinese")
+
+
+def run_setup_sdkpath(c):
+    c.windows(r'vexelor-twain-setup.exe /S /SDKPATH="C:\Program Files\Maker\SDK" '
+              r'/SDKPATH64="C:\Program Files\Maker\SDK64"', cwd=os.path.dirname(c.setup), env=setup_env(c))
+    if reg_value(c, r"HKLM\Software\Vexelor\Settings", "SdkPath") != r"C:\Program Files\Maker\SDK":
+        raise Failure(r"SdkPath is not C:\Program Files\Maker\SDK")
+    # Into the folder of the installation there, D:\Cameras\Vexelor from the page's command before.
+    if not os.path.isfile(os.path.join(c.work, "drive-d", "Cameras", "Vexelor", "SimulatedCamera", "VXCAMSDK.dll")):
+        raise Failure("the simulated camera library is not in its folder")
 
 
 def run_reg_add(key, value, data):
@@ -691,11 +759,6 @@ TABLE = [
           skip="the test command itself, which runs this check"),
     entry(PERFORMANCE, "sh scripts/bench.sh [RUNS]",
           skip=TOO_LONG + " (several minutes; its short form runs as the twapp_bench_smoke test)"),
-    entry(INSTALLING, r'"C:\Program Files (x86)\Vexelor\uninstall.exe" /S',
-          skip="64-bit Windows only: the 32-bit wine prefix has no Program Files (x86)"),
-    entry(INSTALLING, 'cp "$WINEPREFIX/drive_c/windows/twain_64/Vexelor/vexelor.ds" '
-                      '"$WINEPREFIX/drive_c/windows/twain_64/sane.ds"',
-          skip="needs a 64-bit prefix with the 64-bit build's setup program; this check runs in the 32-bit build"),
     entry(INSTALLING, "sh scripts/screenshots-selection.sh", skip=TOO_LONG + " (about 40 s each script, and "
           "they rewrite the pictures kept in docs/screenshots)"),
     entry(INSTALLING, "sh scripts/screenshots-preview.sh", skip=TOO_LONG + " (as above)"),
@@ -720,7 +783,8 @@ TABLE = [
     entry(TWAPP, 'WINEPREFIX=/tmp/pfx WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
                  "build/win32/twapp/twapp.exe acquire --no-ui --out capture.bmp", run=run_prefix_acquire),
     entry(TWAPP, "twapp --help", run=run_help, checks=SYNOPSIS),
-    entry((README, TWAPP, TROUBLESHOOTING, MAIN_JOB, PERFORMANCE), "twapp list", run=run_twapp("twapp list", FAMILY)),
+    entry((README, TWAPP, TROUBLESHOOTING, MAIN_JOB, PERFORMANCE, INSTALLING), "twapp list",
+          run=run_twapp("twapp list", FAMILY)),
     entry(TWAPP, 'twapp identity --source "Vexelor TWAIN Platform" --caps',
           run=run_twapp('twapp identity --source "Vexelor TWAIN Platform" --caps', FAMILY, "ICAP_XFERMECH")),
     entry(TWAPP, "twapp acquire --no-ui --out capture.bmp",
@@ -745,17 +809,38 @@ TABLE = [
                        "xvfb-run -a ./wine-run tests/reliability/reliability_soak_test.exe --gtest_filter=Soak.*",
           run=run_soak),
 
-    # docs/installing.md under wine, in a prefix of its own
+    # docs/installing.md under wine, in a 64-bit prefix of its own as Debian's wine makes it
+    entry(INSTALLING, 'export WINEPREFIX="$HOME/.wine"', run=run_wine_prefix),
     entry(INSTALLING, "wine vexelor-twain-setup.exe /S /LANG=English", run=run_setup_english),
     entry(INSTALLING, 'cp "$WINEPREFIX/drive_c/windows/twain_32/Vexelor/vexelor.ds" '
-                      '"$WINEPREFIX/drive_c/windows/twain_32/sane.ds"', run=run_copy_sane),
-    entry(INSTALLING, 'WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine twapp.exe list',
-          run=run_installed_list),
-    entry(INSTALLING, r'WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine twapp.exe list --manager '
-                      r"twaindsm:Z:\path\to\TWAINDSM.dll", run=run_twaindsm_list),
+                      '"$WINEPREFIX/drive_c/windows/twain_32/sane.ds"', run=run_copy_sane("32")),
+    entry(INSTALLING, r'WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
+                      r'"C:\Program Files (x86)\Vexelor\twapp.exe" list', run=run_installed_list("twapp.exe")),
+    entry(INSTALLING, 'cp "$WINEPREFIX/drive_c/windows/twain_64/Vexelor/vexelor.ds" '
+                      '"$WINEPREFIX/drive_c/windows/twain_64/sane.ds"', run=run_copy_sane("64")),
+    entry(INSTALLING, r'WINEDLLOVERRIDES="sane.ds=n;gphoto2.ds=d" xvfb-run -a wine '
+                      r'"C:\Program Files (x86)\Vexelor\twapp64.exe" list', run=run_installed_list("twapp64.exe")),
+    entry(INSTALLING, r'WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" wine "C:\Program Files (x86)\Vexelor\twapp.exe" '
+                      r"list --manager twaindsm:Z:\path\to\TWAINDSM.dll", run=run_twaindsm_list),
+    entry(INSTALLING, r'"C:\Program Files (x86)\Vexelor\uninstall.exe" /S _?=C:\Program Files (x86)\Vexelor',
+          run=run_uninstall64),
+    # and for 32-bit Windows, in the 32-bit prefix of the twapp commands
     entry((README, INSTALLING), "vexelor-twain-setup.exe /S /LANG=Chinese", run=run_setup_chinese),
-    entry((README, INSTALLING), r'"C:\Program Files\Vexelor\uninstall.exe" /S', run=run_uninstall),
+    entry((README, INSTALLING), r'"C:\Program Files\Vexelor\uninstall.exe" /S _?=C:\Program Files\Vexelor',
+          run=run_uninstall),
     entry(INSTALLING, r"vexelor-twain-setup.exe /S /LANG=TradChinese /D=D:\Cameras\Vexelor", run=run_setup_folder),
+    entry(INSTALLING, r'vexelor-twain-setup.exe /S /SDKPATH="C:\Program Files\Maker\SDK" '
+                      r'/SDKPATH64="C:\Program Files\Maker\SDK64"', run=run_setup_sdkpath),
+    # the setup program's log, as the page shows its lines
+    entry(INSTALLING, r"32-bit applications: the manager TWAINDSM.dll is not in C:\windows\SysWOW64 (setup does not "
+                      r"install it): those that use it do not find the source", skip=LOG_LINE % "ManagerNotes"),
+    entry(INSTALLING, r"64-bit applications: the manager TWAINDSM.dll is in C:\windows\System32",
+          skip=LOG_LINE % "ManagerNotes"),
+    entry(INSTALLING, "only the 32-bit source is installed on 64-bit Windows: 64-bit applications do not find it",
+          skip=LOG_LINE % "ManagerFiles.The32BitSourceAloneOn64BitWindows..."),
+    entry(INSTALLING, r"refused: /D=Vexelor is not a full path", skip=LOG_LINE % "RefusedOption"),
+    entry(INSTALLING, "uninstalled; files in use are removed when Windows restarts",
+          skip=LOG_LINE % "HeldInstallation"),
 ] + [
     entry(INSTALLING, command, run=run_reg_add(key, value, data))
     for (key, value), data, command in [
@@ -781,7 +866,7 @@ TABLE = [
                r"/DEF:kit\VXCAMSDK.def user32.lib gdi32.lib",
           skip="needs Microsoft's compiler on Windows; the build's own targets and the mingw-w64 commands above "
                "make the same library"),
-    entry(KIT, r'twapp check-library "C:\Program Files\Vexelor\SDK\VXCAMSDK.dll"',
+    entry(KIT, r'twapp check-library "C:\Program Files\Maker\SDK\VXCAMSDK.dll"',
           skip="a Windows prompt's form of the checks below, which run"),
     entry(KIT, KIT_CHECK_SAMPLE, run=run_kit_check(KIT_CHECK_SAMPLE, KIT_SAMPLE_LINES, 0), checks=KIT_SAMPLE_LINES),
     entry(KIT, KIT_CHECK_INCOMPLETE, run=run_kit_check(KIT_CHECK_INCOMPLETE, KIT_INCOMPLETE_LINES, 1),
@@ -807,7 +892,7 @@ INLINE_ENTRIES = [
     entry(BUILDING, "cmake --build build/win32", skip="the build this check runs in"),
     entry(BUILDING, "python3 scripts/docs-check.py --build build/win32", skip="this check itself"),
     entry((INSTALLING, TWAPP), "xvfb-run -a", skip="the start the page gives its commands, not a command"),
-    entry(INSTALLING, "LC_ALL=zh_CN.UTF-8 wine twapp.exe acquire ...",
+    entry(INSTALLING, r'LC_ALL=zh_CN.UTF-8 wine "C:\Program Files (x86)\Vexelor\twapp.exe" acquire ...',
           skip="the page leaves the acquisition's arguments out (the screenshot scripts run it whole)"),
     entry((MAIN_JOB, PERFORMANCE), "twapp identity", skip=A_STEP + " (sh scripts/main-job.sh)"),
     entry(MAIN_JOB, "twapp acquire --no-ui --mech native", skip=A_STEP + " (sh scripts/main-job.sh)"),
@@ -828,15 +913,15 @@ INLINE_ENTRIES = [
                        "../../../../tests/fuzz/corpus/caps", skip=TOO_LONG + " (CI runs the fuzzer for 60 s)"),
     entry(RELIABILITY, "DS_ENTRY_TRACE=1 ./ds_entry_fuzzer <input>",
           skip="<input> stands for an input the fuzzer found; no input has failed"),
-    entry(TROUBLESHOOTING, r"set VX_TWAIN_LOG=C:\temp\vexelor.log",
+    entry(TROUBLESHOOTING, r"set VX_TWAIN_LOG=%TEMP%\vexelor.log",
           skip="a Windows command prompt's, for the application started after it"),
-    entry(TROUBLESHOOTING, r"VX_TWAIN_LOG='C:\temp\vexelor.log' wine app.exe",
+    entry(TROUBLESHOOTING, r"VX_TWAIN_LOG='C:\windows\temp\vexelor.log' wine app.exe",
           skip="app.exe stands for the user's application; the diag_log_test of the manager tests switches the "
                "log on this way and reads its lines"),
     entry((CAMERA_LIBRARY, KIT), "twapp check-library",
           skip="the command's name; docs/camera-kit.md's commands run it"),
     entry(KIT, "twapp check-library PATH", skip="the command's form; the page's commands below run it"),
-    entry(TROUBLESHOOTING, r"twapp acquire --out C:\temp\shot.bmp",
+    entry(TROUBLESHOOTING, r"twapp acquire --out %TEMP%\shot.bmp",
           skip="a Windows prompt's form (unquoted backslashes) of docs/twapp.md's acquisitions, which run"),
 ]
 

@@ -12,6 +12,7 @@
 #include "image_transfer.h"
 #include "library_check.h"
 #include "output_file.h"
+#include "result_box.h"
 #include "twain_names.h"
 
 namespace {
@@ -54,6 +55,8 @@ const char kOptions[] =
     "  --settle-ms N    message-loop time between announcement and transfer (default 0)\n"
     "  --manager M      twain_32 (default: wine's twain_32.dll), twaindsm (TWAINDSM.dll)\n"
     "                   or twaindsm:PATH (that TWAINDSM.dll)\n"
+    "  --result-box     with any command: at the end, the outcome in a message box\n"
+    "                   (the files written, or why it failed)\n"
     "  --callback       receives the source's announcements through a callback\n"
     "                   registered with DAT_CALLBACK, and forwards no events to it\n"
     "  --bench N        measures the source's transfers, medians of N runs\n"
@@ -234,6 +237,7 @@ int AcquireCommand(DsmSession& session, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ResultBox resultBox(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "--bench") == 0) return BenchMain(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "check-library") == 0) return CheckLibraryMain(argc, argv);
     Options options;

@@ -1,12 +1,17 @@
 // The setup program under wine, in a prefix of its own: a silent install puts
-// the source where the managers look, the camera library in its folder and
-// the registry values the source reads; the installed source is listed and
-// acquires; the uninstaller takes away exactly what the installation added.
+// the source where the managers look, the camera library in its folder, the
+// tool of each word size and the registry values the source reads; the
+// installed source is listed and acquires through the installed tool of its
+// word size, from a folder whose name the ANSI code page cannot hold too;
+// the uninstaller takes away exactly what the installation added.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "installer_fixture.h"
+#include "program_windows.h"
 #include "manager_fixture.h"
 #include "product_version.h"
 
@@ -19,6 +24,8 @@ TEST_F(Installer, SilentInstallPutsTheFilesAndValuesInPlace) {
         EXPECT_TRUE(SameContents(part.sourceFile, part.builtSource)) << part.sourceFile;
         EXPECT_TRUE(SameContents(part.sdkFolder + "\\VXCAMSDK.dll", part.builtLibrary)) << part.sdkFolder;
         EXPECT_TRUE(SameContents(part.sdkFolder + "\\VXCAMSDK.ini", installation.builtConfiguration)) << part.sdkFolder;
+        // The tool of each word size: the 64-bit one drives 64-bit sources.
+        EXPECT_TRUE(SameContents(part.twapp, part.builtTwapp)) << part.twapp;
         std::string company, sdkPath;
         EXPECT_TRUE(ReadText(part.view, "Software\\Ardentis", "Company", company));
         EXPECT_EQ(company, "Vexelor");
@@ -31,7 +38,8 @@ TEST_F(Installer, SilentInstallPutsTheFilesAndValuesInPlace) {
     EXPECT_TRUE(ReadText(KEY_WOW64_32KEY, kUninstallKey, "UninstallString", uninstall));
     EXPECT_EQ(uninstall, Quoted(installation.uninstaller));
     EXPECT_TRUE(ReadText(KEY_WOW64_32KEY, kUninstallKey, "QuietUninstallString", quietUninstall));
-    EXPECT_EQ(quietUninstall, Quoted(installation.uninstaller) + " /S");
+    // In place (_?=), so that it ends with the work done and says how it went in its exit status.
+    EXPECT_EQ(quietUninstall, Quoted(installation.uninstaller) + " /S _?=" + installation.installFolder);
     EXPECT_TRUE(PathExists(installation.uninstaller));
 }
 
@@ -95,33 +103,72 @@ TEST_F(Installer, UninstallKeepsWhatOthersStoredBesideOurValues) {
     EXPECT_FALSE(KeyExists(KEY_WOW64_32KEY, kUninstallKey));
 }
 
-class InstalledSource : public Installer, public ::testing::WithParamInterface<int> {};
+// The installation in the default folder, and in one whose name the ANSI
+// code page cannot hold: the source reads SdkPath, and must still find its
+// camera library there.
+struct SourceCase {
+    const char* name;
+    int bits;
+    const char* folder;  // "" for the default one
+};
+
+void PrintTo(const SourceCase& sourceCase, std::ostream* out) { *out << sourceCase.name; }
+
+class InstalledSource : public Installer, public ::testing::WithParamInterface<SourceCase> {
+protected:
+    void TearDown() override {
+        for (const SourcePart& part : placed.parts) DeleteFileW(Wide(ManagerCopy(part)).c_str());
+        RemoveLeftovers(placed);
+        SetEnvironmentVariableW(L"VX_TWAIN_LOG", nullptr);
+        Installer::TearDown();
+    }
+    // The source's own log, for failure messages.
+    std::string SourceLog() const {
+        std::string text;
+        if (FILE* file = _wfopen(Wide(sourceLog).c_str(), L"rb")) {
+            char buffer[8192] = {};
+            text.assign(buffer, fread(buffer, 1, sizeof buffer - 1, file));
+            fclose(file);
+        }
+        return "\nthe source's log:\n" + text;
+    }
+    const Installation placed = ExpectedInstallation(GetParam().folder);
+    const std::string sourceLog = TempFolder() + "\\installed-source.log";
+};
 
 TEST_P(InstalledSource, IsListedAcquiresAndUninstallsWithoutATrace) {
-    const SourcePart* part = FindPart(installation, GetParam());
-    if (part == nullptr) GTEST_SKIP() << "this build's setup program has no " << GetParam() << "-bit source";
-    ASSERT_NO_FATAL_FAILURE(InstallSilently("/LANG=English"));
+    const SourcePart* part = FindPart(placed, GetParam().bits);
+    if (part == nullptr) GTEST_SKIP() << "this build's setup program has no " << GetParam().bits << "-bit source";
+    std::string options = "/LANG=English";
+    if (GetParam().folder[0] != '\0') options += std::string(" /D=") + GetParam().folder;
+    ASSERT_NO_FATAL_FAILURE(InstallSilently(options));
+    DeleteFileW(Wide(sourceLog).c_str());
+    SetEnvironmentVariableW(L"VX_TWAIN_LOG", Wide(sourceLog).c_str());
 
     // Wine's manager loads only sane.ds from its own folder and searches no
     // subfolder, as managers on Windows do: it gets the installed source
     // under that name, which still reads the installed registry values and
-    // loads the installed camera library.
-    ASSERT_TRUE(CopyFileA(part->sourceFile.c_str(), ManagerCopy(*part).c_str(), FALSE)) << GetLastError();
+    // loads the installed camera library. The source says in a message box
+    // when it cannot load the library; the box is read and closed.
+    ASSERT_TRUE(CopyTo(part->sourceFile, ManagerCopy(*part))) << GetLastError();
 
+    std::string messages;
     const std::string list = Quoted(part->twapp) + " list";
-    const ChildResult listed = RunToEnd(list, kTwappTimeoutMs);
-    ASSERT_TRUE(listed.finished && listed.exitCode == 0) << Describe(list, listed);
+    const ChildResult listed = RunClosingMessageBoxes(list, kTwappTimeoutMs, messages);
+    EXPECT_EQ(messages, "");
+    ASSERT_TRUE(listed.finished && listed.exitCode == 0) << Describe(list, listed) << SourceLog();
     EXPECT_NE(listed.output.find(kOurFamily), std::string::npos) << listed.output;
     // The identity the manager hands on carries the product's version.
     const std::string version = "version " + std::to_string(VX_VERSION_MAJOR) + "." +
                                 std::to_string(VX_VERSION_MINOR) + " \"" VX_VERSION_TEXT "\"";
     EXPECT_NE(listed.output.find(version), std::string::npos) << listed.output;
 
-    const std::string image = TempImagePath(GetParam() == 64 ? "installed-64.bmp" : "installed-32.bmp");
+    const std::string image = TempImagePath(GetParam().bits == 64 ? "installed-64.bmp" : "installed-32.bmp");
     const std::string acquire = Quoted(part->twapp) + " acquire --source \"" + kOurFamily +
                                 "\" --no-ui --mech native --settle-ms 1000 --timeout-ms 30000 --out " + Quoted(image);
-    const ChildResult acquired = RunToEnd(acquire, kTwappTimeoutMs);
-    ASSERT_TRUE(acquired.finished && acquired.exitCode == 0) << Describe(acquire, acquired);
+    const ChildResult acquired = RunClosingMessageBoxes(acquire, kTwappTimeoutMs, messages);
+    EXPECT_EQ(messages, "");
+    ASSERT_TRUE(acquired.finished && acquired.exitCode == 0) << Describe(acquire, acquired) << SourceLog();
     BmpFacts facts;
     ASSERT_TRUE(ReadBmpFacts(image, facts)) << image;
     EXPECT_EQ(facts.width, kDefaultCameraWidth);
@@ -129,14 +176,19 @@ TEST_P(InstalledSource, IsListedAcquiresAndUninstallsWithoutATrace) {
     EXPECT_EQ(facts.bitCount, 24);
     DeleteFileA(image.c_str());
 
-    ASSERT_TRUE(DeleteFileA(ManagerCopy(*part).c_str()));
+    ASSERT_TRUE(DeleteFileW(Wide(ManagerCopy(*part)).c_str()));
     ASSERT_NO_FATAL_FAILURE(UninstallSilently());
-    EXPECT_EQ(Leftovers(installation), "");
+    EXPECT_EQ(Leftovers(placed), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WordSizes, InstalledSource, ::testing::Values(32, 64),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param) + "bit";
+INSTANTIATE_TEST_SUITE_P(WordSizes, InstalledSource,
+                         ::testing::Values(SourceCase{"32bit", 32, ""}, SourceCase{"64bit", 64, ""},
+                                           SourceCase{"32bitInAFolderTheAnsiCodePageCannotName", 32,
+                                                      "C:\\Vexelor 测试"},
+                                           SourceCase{"64bitInAFolderTheAnsiCodePageCannotName", 64,
+                                                      "C:\\Vexelor 测试"}),
+                         [](const ::testing::TestParamInfo<SourceCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the setup program ships beside the source: one version everywhere,
-// the uninstall entry's description, and the TWAIN application tool with its
-// Start-menu entry.
+// the uninstall entry's description, and the TWAIN application tool of each
+// word size with the Start-menu entry, which shows its outcome in a message
+// box.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -8,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <string>
 
 #include "installer_fixture.h"
+#include "manager_fixture.h"
+#include "program_windows.h"
 #include "product_version.h"
 
 namespace {
@@ -64,23 +69,21 @@ struct Shortcut {
 };
 
 bool ReadShortcut(const std::string& file, Shortcut& shortcut) {
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
         return false;
     IPersistFile* persist = nullptr;
     bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
     if (read) {
-        wchar_t wide[MAX_PATH] = {};
-        MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
-        char text[1024] = {};
-        read = SUCCEEDED(persist->Load(wide, STGM_READ)) &&
-               SUCCEEDED(link->GetPath(text, sizeof text, nullptr, 0));
-        shortcut.target = text;
-        read = read && SUCCEEDED(link->GetArguments(text, sizeof text));
-        shortcut.arguments = text;
-        read = read && SUCCEEDED(link->GetWorkingDirectory(text, sizeof text));
-        shortcut.workingFolder = text;
+        wchar_t text[1024] = {};
+        read = SUCCEEDED(persist->Load(Wide(file).c_str(), STGM_READ)) &&
+               SUCCEEDED(link->GetPath(text, 1024, nullptr, 0));
+        shortcut.target = Utf8(text);
+        read = read && SUCCEEDED(link->GetArguments(text, 1024));
+        shortcut.arguments = Utf8(text);
+        read = read && SUCCEEDED(link->GetWorkingDirectory(text, 1024));
+        shortcut.workingFolder = Utf8(text);
         persist->Release();
     }
     link->Release();
@@ -88,9 +91,9 @@ bool ReadShortcut(const std::string& file, Shortcut& shortcut) {
 }
 
 std::string UserPictures() {
-    char folder[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, folder);
-    return folder;
+    wchar_t folder[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return Utf8(folder);
 }
 
 TEST_F(Installer, UninstallEntryAndInstalledSourcesCarryTheOneVersion) {
@@ -133,6 +136,7 @@ TEST_F(Installer, UninstallEntryAndInstalledSourcesCarryTheOneVersion) {
 TEST_F(Installer, StartMenuEntryAcquiresOneImageWithTheUserInterfaceAndGoesWithTheUninstaller) {
     ASSERT_NO_FATAL_FAILURE(InstallSilently("/LANG=English"));
     EXPECT_TRUE(SameContents(installation.twapp, installation.builtTwapp)) << installation.twapp;
+    for (const SourcePart& part : installation.parts) EXPECT_TRUE(PathExists(part.twapp)) << part.twapp;
     EXPECT_TRUE(PathExists(installation.licence));
 
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
@@ -142,14 +146,62 @@ TEST_F(Installer, StartMenuEntryAcquiresOneImageWithTheUserInterfaceAndGoesWithT
     ASSERT_TRUE(read) << installation.acquireShortcut;
     EXPECT_EQ(shortcut.target, installation.twapp);
     EXPECT_EQ(shortcut.arguments, "acquire --source \"Vexelor TWAIN Platform\" --out \"" + UserPictures() +
-                                      "\\Vexelor TWAIN Platform capture.bmp\"");
+                                      "\\Vexelor TWAIN Platform capture.bmp\" --result-box");
     EXPECT_EQ(shortcut.workingFolder, installation.installFolder);
 
     ASSERT_NO_FATAL_FAILURE(UninstallSilently());
     EXPECT_FALSE(PathExists(installation.acquireShortcut));
     EXPECT_FALSE(PathExists(installation.startMenuFolder));
-    EXPECT_FALSE(PathExists(installation.twapp));
+    for (const SourcePart& part : installation.parts) EXPECT_FALSE(PathExists(part.twapp)) << part.twapp;
     EXPECT_EQ(Leftovers(installation), "");
 }
+
+// The entry's run as a user sees it: twapp's console closes with it, so the
+// message box is all that tells what became of the acquisition. Without the
+// copy wine's manager loads, no source is found, and the box says so.
+struct EntryRun {
+    const char* name;
+    bool sourceWhereWinesManagerLooks;
+    const char* boxSays;  // the start of the box's text
+    DWORD exitCode;
+};
+
+void PrintTo(const EntryRun& run, std::ostream* out) { *out << run.name; }
+
+class StartMenuEntryOutcome : public Installer, public ::testing::WithParamInterface<EntryRun> {};
+
+TEST_P(StartMenuEntryOutcome, ShowsInAMessageBox) {
+    const EntryRun& run = GetParam();
+    ASSERT_NO_FATAL_FAILURE(InstallSilently("/LANG=English"));
+    const SourcePart& part = installation.parts.front();
+    if (run.sourceWhereWinesManagerLooks) {
+        ASSERT_TRUE(CopyTo(part.sourceFile, ManagerCopy(part)));
+    }
+
+    // The entry's own arguments, but without the preview window, which waits
+    // for the user, and into the temporary folder rather than the Pictures
+    // folder, which wine links to the home folder.
+    const std::string image = TempImagePath("entry-outcome.bmp");
+    const std::string command = Quoted(installation.twapp) +
+                                " acquire --source \"Vexelor TWAIN Platform\" --no-ui --settle-ms 1000 --out " +
+                                Quoted(image) + " --result-box";
+    RunningChild twapp(command);
+    ASSERT_TRUE(twapp.started()) << command;
+    std::string shown;
+    const bool answered = AnswerMessageBox(twapp, kTwappTimeoutMs, shown);
+    ChildResult ended;
+    ASSERT_TRUE(twapp.WaitForEnd(kTwappTimeoutMs, ended)) << command;
+    ASSERT_TRUE(answered) << Describe(command, ended);
+    EXPECT_EQ(shown.compare(0, strlen(run.boxSays), run.boxSays), 0) << shown;
+    EXPECT_EQ(ended.exitCode, run.exitCode) << Describe(command, ended);
+    EXPECT_EQ(shown.find(image) != std::string::npos, run.exitCode == 0) << shown;
+    DeleteFileW(Wide(image).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StartMenuEntryOutcome,
+    ::testing::Values(EntryRun{"Acquired", true, "image written to ", 0},
+                      EntryRun{"NoSourceFound", false, "twapp: opening the source", 1}),
+    [](const ::testing::TestParamInfo<EntryRun>& info) { return std::string(info.param.name); });
 
 }  // namespace

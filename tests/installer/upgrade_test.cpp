@@ -1,6 +1,7 @@
 // A second run of a setup program over an installation: the same version
-// again, into another folder, a later version, an older one over a newer. One
-// installation is left, whose one uninstaller takes everything away.
+// again, into another folder, a later version, an older one over a newer,
+// this one over release 3.5.0's. One installation is left, whose one
+// uninstaller takes everything away.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum class Program { kThis, kLater };
+enum class Program { kThis, kLater, kRelease350 };
 enum class Folder { kDefault, kElsewhere };
 
 struct SecondRun {
@@ -34,7 +35,12 @@ void PrintTo(const SecondRun& run, std::ostream* out) { *out << run.name; }
 class Reinstall : public Installer, public ::testing::WithParamInterface<SecondRun> {
 protected:
     std::string ProgramPath(Program program) const {
-        return program == Program::kThis ? installation.setupProgram : ToWindowsPath(VX_LATER_SETUP_PROGRAM);
+        switch (program) {
+            case Program::kThis: return installation.setupProgram;
+            case Program::kLater: return ToWindowsPath(VX_LATER_SETUP_PROGRAM);
+            case Program::kRelease350: return ToWindowsPath(VX_RELEASE_3_5_0_SETUP_PROGRAM);
+        }
+        return "";
     }
     const Installation& At(Folder folder) const { return folder == Folder::kDefault ? installation : elsewhere; }
 };
@@ -57,7 +63,7 @@ TEST_P(Reinstall, LeavesOneInstallationWithOneUninstaller) {
     EXPECT_TRUE(ReadText(KEY_WOW64_32KEY, kUninstallKey, "InstallLocation", location));
     EXPECT_EQ(location, left.installFolder);
     EXPECT_TRUE(ReadText(KEY_WOW64_32KEY, kUninstallKey, "QuietUninstallString", uninstall));
-    EXPECT_EQ(uninstall, Quoted(left.uninstaller) + " /S");
+    EXPECT_EQ(uninstall, Quoted(left.uninstaller) + " /S _?=" + left.installFolder);
     EXPECT_TRUE(PathExists(left.uninstaller));
     EXPECT_TRUE(PathExists(left.twapp));
     EXPECT_FALSE(PathExists(gone.installFolder)) << "the other folder is left: " << gone.installFolder;
@@ -65,6 +71,7 @@ TEST_P(Reinstall, LeavesOneInstallationWithOneUninstaller) {
         SCOPED_TRACE(std::to_string(part.bits) + "-bit part");
         EXPECT_TRUE(SameContents(part.sourceFile, part.builtSource));
         EXPECT_TRUE(SameContents(part.sdkFolder + "\\VXCAMSDK.dll", part.builtLibrary));
+        EXPECT_FALSE(PathExists(part.release35SdkFolder));
         std::string sdkPath, language;
         EXPECT_TRUE(ReadText(part.view, "Software\\Vexelor\\Settings", "SdkPath", sdkPath));
         EXPECT_EQ(sdkPath, part.sdkFolder);
@@ -90,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Folder::kElsewhere, "", 0, Program::kLater, Folder::kElsewhere, "English"},
         SecondRun{"OlderOverNewerIsRefused", Program::kLater, "/LANG=Chinese", Program::kThis, Folder::kDefault,
                   "/LANG=English", kExitNewerInstalled, Program::kLater, Folder::kDefault, "Chinese"},
+        SecondRun{"OverRelease350", Program::kRelease350, "", Program::kThis, Folder::kDefault, "/LANG=Chinese", 0,
+                  Program::kThis, Folder::kDefault, "Chinese"},
         SecondRun{"OlderIntoASecondFolderIsRefused", Program::kLater, "/LANG=Chinese", Program::kThis,
                   Folder::kElsewhere, "/LANG=English", kExitNewerInstalled, Program::kLater, Folder::kDefault,
                   "Chinese"}),
