@@ -11,5 +11,10 @@
 // and the row is returned; -1 when the dialog was cancelled or no row chosen.
 int ChooseCamera(HWND parent, CameraDevInfo* devices, int count);
 
+// The row of the camera this user confirmed last in the dialog when it is
+// among the `count` records (matched by serial number, or by friendly name
+// for a camera without one), else 0.
+int LastChosenCamera(const CameraDevInfo* devices, int count);
+
 // Tells the user, in the interface language, that no camera is connected.
 void ReportNoCamera(HWND parent);

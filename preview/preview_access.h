@@ -52,8 +52,12 @@ struct SourceWindows {
     // Deletes a window whose close sequence has run.
     void (*deletePreview)(PreviewPort* window);
     // The selection dialog over `count` records: the row the user chose, or
-    // -1; records 0 to that row may have been replaced by a rescan.
+    // -1; records 0 to that row may have been replaced by a rescan. The
+    // chosen camera is remembered for this user.
     int (*chooseCamera)(HWND parent, CameraDevInfo* devices, int count);
+    // Without the user interface nobody chooses: the row of the camera this
+    // user chose last when it is among the `count` records, else 0.
+    int (*lastChosenCamera)(const CameraDevInfo* devices, int count);
     // Tells the user, in the interface language, that no camera is connected.
     void (*reportNoCamera)(HWND parent);
 };

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "camera/camera_ops.h"
+#include "camera/user_settings.h"
 #include "camera/ui_texts.h"
-#include "preview_settings.h"
 #include "preview_timers.h"
 #include "resources/resource_ids.h"
 
@@ -69,7 +69,7 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
     g_nPrevDisplayedFrames = 0;
 
     char stored[8] = "";
-    ReadPreviewSetting(kIgnoreOverlayValue, stored, sizeof stored);
+    ReadUserSetting(kIgnoreOverlayValue, stored, sizeof stored);
     m_bIgnoreOverlayOnSnap = strcmp(stored, "FALSE") == 0 ? FALSE : TRUE;
     if (m_pSession != nullptr) m_pSession->LeaveOverlayOut(m_bIgnoreOverlayOnSnap != FALSE);
 }
@@ -78,7 +78,7 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
 // on: it goes with whichever lets go last.
 CPreviewWin::~CPreviewWin() {
     if (m_pSession != nullptr) m_pSession->Release();
-    WritePreviewSetting(kIgnoreOverlayValue, m_bIgnoreOverlayOnSnap ? "TRUE" : "FALSE");
+    WriteUserSetting(kIgnoreOverlayValue, m_bIgnoreOverlayOnSnap ? "TRUE" : "FALSE");
 }
 
 void CPreviewWin::DoDataExchange(CDataExchange* pDX) {

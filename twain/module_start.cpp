@@ -25,7 +25,8 @@ public:
 
 namespace {
 
-const SourceWindows kModuleWindows = {NewPreviewWindow, DeletePreviewWindow, ChooseCamera, ReportNoCamera};
+const SourceWindows kModuleWindows = {NewPreviewWindow, DeletePreviewWindow, ChooseCamera, LastChosenCamera,
+                                      ReportNoCamera};
 
 struct SourceContextStart {
     SourceContextStart() {

@@ -120,6 +120,62 @@ TEST_P(ManagerSelection, PreviewOpensAndCapturesTheChosenCamera) {
     EXPECT_TRUE(session.Disable()) << session.lastError();
 }
 
+// Without the user interface nobody is there to choose: no dialog comes up,
+// and the camera is the one this user chose last, or the first.
+class UnattendedSelection : public ManagerSelection {
+protected:
+    void SetUp() override {
+        ForgetTheChoice();
+        ManagerSelection::SetUp();
+    }
+    void TearDown() override {
+        ManagerSelection::TearDown();
+        ForgetTheChoice();
+    }
+    static void ForgetTheChoice() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Vexelor\\Pelmora\\Settings", 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(key, "LastCamera");
+            RegCloseKey(key);
+        }
+    }
+    // One image without the interface; its size, and the dialogs that came up.
+    std::vector<int> AcquireUnattended(BmpFacts& facts) {
+        SelectionAnswer user(IDOK, 0);
+        EXPECT_TRUE(session.Enable(false)) << session.lastError();
+        EXPECT_EQ(session.WaitForSourceMessage(kAnnounceTimeoutMs), MSG_XFERREADY);
+        const std::string path = TempImagePath("manager-unattended-selection.bmp");
+        std::string error;
+        EXPECT_TRUE(TransferNative(session, path, &error)) << error;
+        EXPECT_TRUE(EndTransfer(session, &error)) << error;
+        EXPECT_TRUE(ReadBmpFacts(path, facts)) << path;
+        EXPECT_TRUE(session.Disable()) << session.lastError();
+        DeleteFileA(path.c_str());
+        return user.Shown();
+    }
+};
+
+TEST_F(UnattendedSelection, TakesTheFirstCameraThenTheOneTheUserChoseLast) {
+    BmpFacts first;
+    EXPECT_EQ(AcquireUnattended(first), std::vector<int>{}) << "the selection dialog came up without the interface";
+    EXPECT_EQ(first.width, kThreeCameras[0].width);
+    EXPECT_EQ(first.height, kThreeCameras[0].height);
+
+    const ListedCamera& chosen = kThreeCameras[2];
+    {
+        SelectionAnswer user(IDOK, chosen.row);
+        ASSERT_TRUE(session.Enable(true)) << session.lastError();
+        ASSERT_EQ(user.Shown(), std::vector<int>{3});
+    }
+    ASSERT_TRUE(session.Disable()) << session.lastError();
+
+    BmpFacts later;
+    EXPECT_EQ(AcquireUnattended(later), std::vector<int>{});
+    EXPECT_EQ(later.width, chosen.width);
+    EXPECT_EQ(later.height, chosen.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreeCameras, ManagerSelection, ::testing::ValuesIn(kThreeCameras),
                          [](const ::testing::TestParamInfo<ListedCamera>& info) {
                              return "Row" + std::to_string(info.param.row);

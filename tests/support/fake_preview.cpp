@@ -33,6 +33,14 @@ void DeleteFakePreview(PreviewPort* window) {
 
 void ReportNoCameraToFakeUser(HWND parent) { g_noCameraReports.push_back(parent); }
 
+int g_lastChosenRow = 0;
+std::vector<int> g_lastChosenCalls;
+
+int LastChosenFakeCamera(const CameraDevInfo*, int count) {
+    g_lastChosenCalls.push_back(count);
+    return g_lastChosenRow;
+}
+
 int ChooseFakeCamera(HWND parent, CameraDevInfo* devices, int count) {
     g_choiceCalls.push_back({parent, count, std::vector<CameraDevInfo>(devices, devices + count)});
     for (int i = 0; i <= g_choiceRow && i < static_cast<int>(g_choiceList.size()); ++i) devices[i] = g_choiceList[i];
@@ -41,7 +49,11 @@ int ChooseFakeCamera(HWND parent, CameraDevInfo* devices, int count) {
 
 }  // namespace
 
-const SourceWindows kFakeWindows = {NewFakePreview, DeleteFakePreview, ChooseFakeCamera, ReportNoCameraToFakeUser};
+const SourceWindows kFakeWindows = {NewFakePreview, DeleteFakePreview, ChooseFakeCamera, LastChosenFakeCamera,
+                                    ReportNoCameraToFakeUser};
+
+void SetFakeLastChosen(int row) { g_lastChosenRow = row; }
+const std::vector<int>& FakeLastChosenCalls() { return g_lastChosenCalls; }
 
 const std::vector<HWND>& FakeNoCameraReports() { return g_noCameraReports; }
 
@@ -113,6 +125,8 @@ void ResetFakePreview() {
     g_choiceList.clear();
     g_choiceCalls.clear();
     g_noCameraReports.clear();
+    g_lastChosenRow = 0;
+    g_lastChosenCalls.clear();
 }
 
 const std::vector<std::string>& FakePreviewEvents() { return g_events; }

@@ -82,5 +82,9 @@ struct FakeChoiceCall {
     std::vector<CameraDevInfo> shown;  // the records it was given
 };
 const std::vector<FakeChoiceCall>& FakeChoiceCalls();
+// Without the user interface: the row the remembered choice answers (0 by
+// default), and the counts it was asked with.
+void SetFakeLastChosen(int row);
+const std::vector<int>& FakeLastChosenCalls();
 // The parents of the "no camera" messages shown since the last reset.
 const std::vector<HWND>& FakeNoCameraReports();

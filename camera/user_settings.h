@@ -1,4 +1,5 @@
-// The preview window's option kept per user in the registry.
+// What the source keeps per user in the registry, under the maker's key:
+// the preview window's overlay option and the camera last chosen.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,6 @@
 // The maker's key name ("Vexelor" when it cannot be read) into `name`.
 void GetCompanyName(char* name, size_t size);
 // The stored text of `valueName` into `text`; `text` is left unchanged on any failure.
-void ReadPreviewSetting(const char* valueName, char* text, size_t size);
+void ReadUserSetting(const char* valueName, char* text, size_t size);
 // Stores `text` under `valueName` (without a terminating zero).
-void WritePreviewSetting(const char* valueName, const char* text);
+void WriteUserSetting(const char* valueName, const char* text);

@@ -1,12 +1,13 @@
-// The preview window's option in the user's registry, under the maker's key
-// named by the machine's product-family key.
+// The user's own settings in the registry (the preview window's overlay
+// option among them), under the maker's key named by the machine's
+// product-family key.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "preview/preview_settings.h"
+#include "camera/user_settings.h"
 #include "wine_env.h"
 
 namespace {
@@ -75,7 +76,7 @@ StoredValue ReadStored(const std::string& company) {
     return stored;
 }
 
-class PreviewSettings : public ::testing::Test {
+class UserSettings : public ::testing::Test {
 protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
@@ -87,7 +88,7 @@ protected:
     std::string Read(const char* initial = "unchanged") {
         char text[300];
         strcpy(text, initial);
-        ReadPreviewSetting(kValue, text, sizeof text);
+        ReadUserSetting(kValue, text, sizeof text);
         return text;
     }
 };
@@ -101,7 +102,7 @@ struct CompanyCase {
     const char* expected;
 };
 
-class CompanyName : public PreviewSettings, public ::testing::WithParamInterface<CompanyCase> {};
+class CompanyName : public UserSettings, public ::testing::WithParamInterface<CompanyCase> {};
 
 TEST_P(CompanyName, ComesFromTheProductFamilysKey) {
     const CompanyCase& c = GetParam();
@@ -123,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CompanyCase{"Binary", REG_BINARY, std::string("Acme", 5), "Vexelor"}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(PreviewSettings, CompanyWithoutProductFamilyKeyIsVexelor) {
+TEST_F(UserSettings, CompanyWithoutProductFamilyKeyIsVexelor) {
     char name[200] = "";
     GetCompanyName(name, sizeof name);
     EXPECT_STREQ(name, "Vexelor");
 }
 
-TEST_F(PreviewSettings, CompanyNameIsShortenedToTheCallersBuffer) {
+TEST_F(UserSettings, CompanyNameIsShortenedToTheCallersBuffer) {
     WriteCompanyText("Acme");
     char name[3] = "";
     GetCompanyName(name, sizeof name);
@@ -138,9 +139,9 @@ TEST_F(PreviewSettings, CompanyNameIsShortenedToTheCallersBuffer) {
 
 // --- Writing and reading the option.
 
-TEST_F(PreviewSettings, WritesTheTextWithoutTerminatorUnderTheMakersKey) {
+TEST_F(UserSettings, WritesTheTextWithoutTerminatorUnderTheMakersKey) {
     WriteCompanyText("Acme");
-    WritePreviewSetting(kValue, "FALSE");
+    WriteUserSetting(kValue, "FALSE");
     const StoredValue stored = ReadStored("Acme");
     ASSERT_EQ(stored.status, ERROR_SUCCESS);
     EXPECT_EQ(stored.type, static_cast<DWORD>(REG_SZ));
@@ -149,23 +150,23 @@ TEST_F(PreviewSettings, WritesTheTextWithoutTerminatorUnderTheMakersKey) {
     EXPECT_FALSE(KeyExists("Vexelor"));
 }
 
-TEST_F(PreviewSettings, WithoutProductFamilyKeyTheOptionLivesUnderVexelor) {
-    WritePreviewSetting(kValue, "TRUE");
+TEST_F(UserSettings, WithoutProductFamilyKeyTheOptionLivesUnderVexelor) {
+    WriteUserSetting(kValue, "TRUE");
     EXPECT_STREQ(ReadStored("Vexelor").text.c_str(), L"TRUE");
     EXPECT_EQ(Read(), "TRUE");
 }
 
-TEST_F(PreviewSettings, FirstReadCreatesTheKeyAndLeavesTheText) {
+TEST_F(UserSettings, FirstReadCreatesTheKeyAndLeavesTheText) {
     ASSERT_FALSE(KeyExists("Vexelor"));
     EXPECT_EQ(Read(""), "");
     EXPECT_TRUE(KeyExists("Vexelor"));
 }
 
-class RoundTrip : public PreviewSettings, public ::testing::WithParamInterface<const char*> {};
+class RoundTrip : public UserSettings, public ::testing::WithParamInterface<const char*> {};
 
 // Interpreting the text is the window's business: the functions keep it exactly.
 TEST_P(RoundTrip, ReadsBackWhatWasWritten) {
-    WritePreviewSetting(kValue, GetParam());
+    WriteUserSetting(kValue, GetParam());
     EXPECT_EQ(Read(), GetParam());
 }
 
@@ -178,7 +179,7 @@ struct StoredForm {
     const char* expected;  // "unchanged": the caller's text stays
 };
 
-class ReadStoredForm : public PreviewSettings, public ::testing::WithParamInterface<StoredForm> {};
+class ReadStoredForm : public UserSettings, public ::testing::WithParamInterface<StoredForm> {};
 
 TEST_P(ReadStoredForm, AcceptsOnlyTextThatFits) {
     const StoredForm& form = GetParam();
@@ -196,12 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredForm{"Binary", REG_BINARY, std::string("FALSE", 5), "unchanged"}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(PreviewSettings, MissingValueLeavesTheText) { EXPECT_EQ(Read(), "unchanged"); }
+TEST_F(UserSettings, MissingValueLeavesTheText) { EXPECT_EQ(Read(), "unchanged"); }
 
-TEST_F(PreviewSettings, LongTextIsShortenedToTheCallersBuffer) {
-    WritePreviewSetting(kValue, "FALSE");
+TEST_F(UserSettings, LongTextIsShortenedToTheCallersBuffer) {
+    WriteUserSetting(kValue, "FALSE");
     char text[4] = "";
-    ReadPreviewSetting(kValue, text, sizeof text);
+    ReadUserSetting(kValue, text, sizeof text);
     EXPECT_STREQ(text, "FAL");
 }
 

@@ -1,5 +1,5 @@
-// The preview window's option, kept per user under the maker's key.
-#include "preview_settings.h"
+// What the source keeps per user, under the maker's key.
+#include "user_settings.h"
 
 #include <windows.h>
 
@@ -54,7 +54,7 @@ void GetCompanyName(char* name, size_t size) {
     CopyText(name, size, data, strnlen(data, bytes));
 }
 
-void ReadPreviewSetting(const char* valueName, char* text, size_t size) {
+void ReadUserSetting(const char* valueName, char* text, size_t size) {
     HKEY key = OpenSettingsKey(KEY_QUERY_VALUE);
     if (key == nullptr) return;
     char data[kSettingBytes];
@@ -68,7 +68,7 @@ void ReadPreviewSetting(const char* valueName, char* text, size_t size) {
     if (read) CopyText(text, size, data, strnlen(data, bytes));
 }
 
-void WritePreviewSetting(const char* valueName, const char* text) {
+void WriteUserSetting(const char* valueName, const char* text) {
     HKEY key = OpenSettingsKey(KEY_SET_VALUE);
     if (key == nullptr) return;
     RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text)));
