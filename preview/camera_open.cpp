@@ -41,7 +41,8 @@ void CPreviewWin::ReportOpenFailure(int status) {
     }
     char text[512];
     const int entry = status == CAMERA_STATUS_DEVICE_IS_OPENED ? kMsgAlreadyOpened : kMsgInitFailed;
-    snprintf(text, sizeof text, MessageText(entry), m_strCameraName, status);
+    snprintf(text, sizeof text, MessageText(entry), m_strCameraName,
+             status == kStatusNoFrameBuffer ? kShownNoFrameBufferStatus : status);
     MessageBox(text, nullptr, MB_OK);
     PostMessage(WM_CLOSE);
 }

@@ -29,8 +29,11 @@ struct SharedFrameHead {
 };
 static_assert(sizeof(SharedFrameHead) == sizeof(FrameHead), "SharedFrameHead mirrors FrameHead");
 
-// Reported like a library error when the frame buffer cannot be had.
-constexpr int kStatusNoFrameBuffer = -3;
+// The open's status when the frame buffer cannot be had: outside any
+// library's codes, so that it is told from theirs, and shown to the user as
+// the library error kShownNoFrameBufferStatus.
+constexpr int kStatusNoFrameBuffer = -0x7FFFFFFF;
+constexpr int kShownNoFrameBufferStatus = -3;
 
 class CameraSession {
 public:

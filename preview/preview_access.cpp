@@ -49,8 +49,14 @@ bool CPreviewWin::FillFrame(const FrameDest& dest) { return m_pSession->FillFram
 
 bool CPreviewWin::ReadFrame(FrameReader& reader) { return m_pSession->ReadFrame(reader); }
 
-// The close sequence runs inside the call: the camera is closed before the window goes.
-void CPreviewWin::ClosePreview() { ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0); }
+// The close sequence runs inside the call: the camera is closed before the
+// window goes. A window that went with its thread runs it here, without itself.
+void CPreviewWin::ClosePreview() {
+    if (::IsWindow(GetSafeHwnd()))
+        ::SendMessageA(GetSafeHwnd(), WM_CLOSE, 0, 0);
+    else
+        RunCloseSequence();
+}
 
 // The TWAIN side forgets the window when it returns from here; a handler of
 // the window that showed a modal window and led here still runs on it.

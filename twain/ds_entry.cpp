@@ -61,6 +61,7 @@ extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG
     // release could not be made inside an earlier one go now.
     ReleaseDeferredModuleHolds();
     if (IsForeignCaller(*context, pOrigin)) return TWRC_FAILURE;
+    CloseWindowOfEndedThread(*context);
     if (ChangesPreviewWindow(DG, DAT, MSG) && !OnPreviewThread(*context)) return Fail(*context, TWCC_SEQERROR);
     if (MSG == MSG_PROCESSEVENT) return ProcessEvent(*context, pData);
     // A triplet may run the application's code (an announcement through its

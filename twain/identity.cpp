@@ -14,7 +14,7 @@ TW_UINT16 OpenDs(SourceContext& context, const Triplet& triplet) {
     if (triplet.pOrigin == nullptr) return Fail(context, TWCC_BADVALUE);
     context.appIdentity = *triplet.pOrigin;
     context.sourceIdentity = *static_cast<const TW_IDENTITY*>(triplet.pData);
-    context.state = kStateOpen;
+    ChangeState(context, kStateOpen);
     return TWRC_SUCCESS;
 }
 
@@ -25,7 +25,7 @@ TW_UINT16 CloseDs(SourceContext& context) {
     context.transferFile[0] = '\0';  // the next application names its own file
     ForgetManagerEntry(context);
     context.transferFileRefused = false;
-    context.state = kStateLoaded;
+    ChangeState(context, kStateLoaded);
     ++context.closeCount;
     return TWRC_SUCCESS;
 }

@@ -136,10 +136,7 @@ HANDLE CreateMarkedTemporary(const char* folder, char (&temporary)[MAX_PATH]) {
 // Written under a temporary name first, so that an image that cannot be
 // written whole never stands under the name the application waits for, and
 // what stood there before stays until the rename.
-bool WriteFrameFile(PreviewPort& window, const char* path) {
-    int width = 0;
-    int height = 0;
-    if (!GetImageSize(window.CameraHandle(), &width, &height)) return false;
+bool WriteFrameFile(PreviewPort& window, int width, int height, const char* path) {
     const size_t imageBytes = DibImageBytes(width, height);
     if (imageBytes == 0) return false;
     char folder[MAX_PATH];
@@ -165,10 +162,13 @@ TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
     if (context.transferFileRefused) return Fail(context, TWCC_SEQERROR);
-    PreviewPort* window = PreviewForImageRequest(context);
-    if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);  // no camera, no frame
+    PreviewPort* window = nullptr;
+    int width = 0;
+    int height = 0;
+    const TW_UINT16 missing = RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
+    if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
-    if (!WriteFrameFile(*window, name)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
-    context.state = kStateTransferring;
+    if (!WriteFrameFile(*window, width, height, name)) return Fail(context, TWCC_OPERATIONERROR);
+    ChangeState(context, kStateTransferring);
     return TWRC_XFERDONE;
 }

@@ -6,9 +6,13 @@
 TW_UINT16 HandleImageInfo(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
+    PreviewPort* window = nullptr;
     int width = 0;
     int height = 0;
-    if (!RequestImageSize(context, &width, &height)) return FailWithoutCamera(context, TWCC_NODS);
+    const TW_UINT16 missing = RequestImage(context, TWCC_NODS, &window, &width, &height);
+    if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
+    // A library that says no positive size has no image to describe.
+    if (width <= 0 || height <= 0) return Fail(context, TWCC_OPERATIONERROR);
     auto& info = *static_cast<TW_IMAGEINFO*>(triplet.pData);
     info.XResolution = WholeFix32(0);
     info.YResolution = WholeFix32(0);

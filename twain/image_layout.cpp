@@ -9,9 +9,11 @@ TW_UINT16 HandleImageLayout(SourceContext& context, const Triplet& triplet) {
         case MSG_GET:
         case MSG_GETCURRENT:
         case MSG_GETDEFAULT: {
+            PreviewPort* window = nullptr;
             int width = 0;
             int height = 0;
-            if (!RequestImageSize(context, &width, &height)) return Fail(context, TWCC_NODS);
+            const TW_UINT16 missing = RequestImage(context, TWCC_NODS, &window, &width, &height);
+            if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
             auto& layout = *static_cast<TW_IMAGELAYOUT*>(triplet.pData);
             layout.Frame.Left = WholeFix32(0);
             layout.Frame.Top = WholeFix32(0);

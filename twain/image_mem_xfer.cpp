@@ -99,29 +99,31 @@ bool EnlargeBuffer(TW_MEMORY& memory, TW_UINT32 size, AppBuffer* buffer, TW_UINT
 TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     // TWCC_BADPROTOCOL out of state 6, not TWCC_SEQERROR: what applications of this source test for.
     if (context.state != kStateXferReady) return Fail(context, TWCC_BADPROTOCOL);
-    PreviewPort* window = PreviewForImageRequest(context);
-    if (window == nullptr) return Fail(context, TWCC_OPERATIONERROR);
+    auto& xfer = *static_cast<TW_IMAGEMEMXFER*>(triplet.pData);
     // The size DAT_IMAGEINFO gives, binned or cropped frames included.
+    PreviewPort* window = nullptr;
     int width = 0;
     int height = 0;
-    if (!GetImageSize(window->CameraHandle(), &width, &height)) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
+    const TW_UINT16 missing = RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
+    if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
     TW_UINT32 size = 0;
     const bool describable = PackedRgbBytes(width, height, &size);
-    context.state = kStateTransferring;
-    // A size that does not fit in 32 bits would describe, and allocate, a wrapped image.
-    if (!describable) return Fail(context, TWCC_OPERATIONERROR);
-
-    auto& xfer = *static_cast<TW_IMAGEMEMXFER*>(triplet.pData);
+    ChangeState(context, kStateTransferring);
     xfer.Compression = 0;  // TWCP_NONE
-    xfer.BytesPerRow = 3u * static_cast<TW_UINT32>(width);
-    xfer.Columns = static_cast<TW_UINT32>(width);
-    xfer.Rows = static_cast<TW_UINT32>(height);
     xfer.XOffset = 0;
     xfer.YOffset = 0;
     // Nothing is reported written until the image is.
     xfer.BytesWritten = 0;
-    // No image to describe: a camera reporting a size without pixels.
-    if (size == 0) return Fail(context, TWCC_OPERATIONERROR);
+    // A size that does not fit in 32 bits would describe, and allocate, a
+    // wrapped image; a side that is not positive describes none.
+    if (!describable || size == 0) {
+        xfer.BytesPerRow = xfer.Columns = xfer.Rows = 0;
+        return Fail(context, TWCC_OPERATIONERROR);
+    }
+
+    xfer.BytesPerRow = 3u * static_cast<TW_UINT32>(width);
+    xfer.Columns = static_cast<TW_UINT32>(width);
+    xfer.Rows = static_cast<TW_UINT32>(height);
 
     AppBuffer buffer;
     if (!FindBuffer(xfer.Memory, &buffer)) return Fail(context, TWCC_BADVALUE);

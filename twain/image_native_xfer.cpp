@@ -14,18 +14,18 @@
 
 namespace {
 
-HGLOBAL MakeBitmap(PreviewPort& window) {
-    int width = 0;
-    int height = 0;
-    if (!GetImageSize(window.CameraHandle(), &width, &height)) return nullptr;
+// The image as a packed bitmap in a new block; TWCC_SUCCESS, or why not:
+// no memory for the block (TWCC_LOWMEMORY), no frame of the image's size to
+// copy (TWCC_OPERATIONERROR).
+TW_UINT16 MakeBitmap(PreviewPort& window, int width, int height, HGLOBAL* bitmap) {
+    *bitmap = nullptr;
     const size_t imageBytes = DibImageBytes(width, height);
-    if (imageBytes == 0) return nullptr;
+    if (imageBytes == 0) return TWCC_OPERATIONERROR;
     HGLOBAL block = AllocateApplicationBitmap(sizeof(DibInfoHeader) + imageBytes);
-    if (block == nullptr) return nullptr;
-    auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+    auto* bytes = block != nullptr ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
     if (bytes == nullptr) {
-        GlobalFree(block);
-        return nullptr;
+        if (block != nullptr) GlobalFree(block);
+        return TWCC_LOWMEMORY;
     }
     const DibInfoHeader header = MakeDibInfoHeader(width, height);
     memcpy(bytes, &header, sizeof header);
@@ -34,9 +34,10 @@ HGLOBAL MakeBitmap(PreviewPort& window) {
     GlobalUnlock(block);
     if (!filled) {
         GlobalFree(block);
-        return nullptr;
+        return TWCC_OPERATIONERROR;
     }
-    return block;
+    *bitmap = block;
+    return TWCC_SUCCESS;
 }
 
 }  // namespace
@@ -44,10 +45,15 @@ HGLOBAL MakeBitmap(PreviewPort& window) {
 TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet) {
     if (context.state != kStateXferReady) return Fail(context, TWCC_SEQERROR);
     if (triplet.MSG != MSG_GET) return Fail(context, TWCC_BADPROTOCOL);
-    PreviewPort* window = PreviewForImageRequest(context);
-    HGLOBAL bitmap = window != nullptr ? MakeBitmap(*window) : nullptr;
-    if (bitmap == nullptr) return FailWithoutCamera(context, TWCC_OPERATIONERROR);
+    PreviewPort* window = nullptr;
+    int width = 0;
+    int height = 0;
+    const TW_UINT16 missing = RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
+    if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
+    HGLOBAL bitmap = nullptr;
+    const TW_UINT16 failed = MakeBitmap(*window, width, height, &bitmap);
+    if (failed != TWCC_SUCCESS) return FailImageRequest(context, failed);
     *static_cast<TW_HANDLE*>(triplet.pData) = bitmap;
-    context.state = kStateTransferring;
+    ChangeState(context, kStateTransferring);
     return TWRC_XFERDONE;
 }

@@ -2,25 +2,55 @@
 
 #include "camera/camera_records.h"
 #include "handlers.h"
+#include "preview/camera_session.h"
 #include "preview/dib.h"
 #include "preview/fill_frame.h"
 #include "preview/preview_access.h"
 
+namespace {
+
+// The condition code of a failed open of the window's camera; 0 when none failed.
+TW_UINT16 OpenFailureCode(const PreviewPort& window) {
+    const int failure = window.OpenFailure();
+    if (failure == 0) return 0;
+    if (failure == CAMERA_STATUS_DEVICE_IS_OPENED) return TWCC_DENIED;
+    if (failure == kStatusNoFrameBuffer) return TWCC_LOWMEMORY;
+    return TWCC_CHECKDEVICEONLINE;
+}
+
+bool TransferPending(const SourceContext& context) {
+    return context.state == kStateXferReady || context.state == kStateTransferring;
+}
+
+}  // namespace
+
 PreviewPort* PreviewForImageRequest(SourceContext& context) {
-    if (context.previewWin != nullptr) context.previewWin->OpenCameraNow();
+    if (context.previewWin != nullptr && context.previewThread == GetCurrentThreadId())
+        context.previewWin->OpenCameraNow();
     return context.previewWin;
 }
 
-TW_UINT16 FailWithoutCamera(SourceContext& context, TW_UINT16 conditionCode) {
-    const int failure = context.previewWin != nullptr ? context.previewWin->OpenFailure() : 0;
-    if (failure == 0) return Fail(context, conditionCode);
-    if (failure == CAMERA_STATUS_DEVICE_IS_OPENED) return FailWithLaterCode(context, TWCC_DENIED, TWCC_OPERATIONERROR);
-    return FailWithLaterCode(context, TWCC_CHECKDEVICEONLINE, TWCC_OPERATIONERROR);
+TW_UINT16 RequestImage(SourceContext& context, TW_UINT16 noWindow, PreviewPort** window, int* width, int* height) {
+    *window = PreviewForImageRequest(context);
+    if (*window == nullptr) return noWindow;
+    if (const TW_UINT16 failed = OpenFailureCode(**window)) return failed;
+    // Closed by the window's own close sequence: no camera, and no frame of now.
+    if ((*window)->CameraHandle() <= 0) return noWindow;
+    // Asked every time, so that a camera that has gone is told even when the size is fixed.
+    if (!GetImageSize((*window)->CameraHandle(), width, height)) return TWCC_CHECKDEVICEONLINE;
+    if (TransferPending(context) && context.pendingImageWidth > 0) {
+        *width = context.pendingImageWidth;
+        *height = context.pendingImageHeight;
+    } else if (TransferPending(context) && *width > 0 && *height > 0) {
+        context.pendingImageWidth = *width;
+        context.pendingImageHeight = *height;
+    }
+    return TWCC_SUCCESS;
 }
 
-bool RequestImageSize(SourceContext& context, int* width, int* height) {
-    const PreviewPort* window = PreviewForImageRequest(context);
-    return window != nullptr && GetImageSize(window->CameraHandle(), width, height);
+TW_UINT16 FailImageRequest(SourceContext& context, TW_UINT16 conditionCode) {
+    return conditionCode > TWCC_BADDEST ? FailWithLaterCode(context, conditionCode, TWCC_OPERATIONERROR)
+                                        : Fail(context, conditionCode);
 }
 
 bool PackedRgbBytes(int width, int height, TW_UINT32* bytes) {

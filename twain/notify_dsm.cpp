@@ -26,7 +26,7 @@ HMODULE ReachManager(bool* loadedHere) {
 
 // From the source to the application; an announced transfer is ready (state 6).
 void Send(SourceContext& context, DSMENTRYPROC entry, TW_UINT16 message) {
-    if (message == MSG_XFERREADY) context.state = kStateXferReady;
+    if (message == MSG_XFERREADY) ChangeState(context, kStateXferReady);
     entry(&context.sourceIdentity, &context.appIdentity, DG_CONTROL, DAT_NULL, message, nullptr);
 }
 

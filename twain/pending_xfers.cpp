@@ -12,12 +12,12 @@ TW_UINT16 HandlePendingXfers(SourceContext& context, const Triplet& triplet) {
             // Written before the state test: applications read it whatever the answer.
             pending->Count = 0;
             if (context.state != kStateTransferring) return Fail(context, TWCC_SEQERROR);
-            context.state = kStateEnabled;
+            ChangeState(context, kStateEnabled);
             return TWRC_SUCCESS;
         case MSG_RESET:
             if (context.state != kStateXferReady && context.state != kStateTransferring)
                 return Fail(context, TWCC_SEQERROR);
-            context.state = kStateEnabled;
+            ChangeState(context, kStateEnabled);
             pending->Count = 0;
             return TWRC_SUCCESS;
         default: return Fail(context, TWCC_BADPROTOCOL);

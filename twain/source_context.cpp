@@ -4,6 +4,7 @@
 #include <new>
 
 #include "caps/application_memory.h"
+#include "framework/diag_log.h"
 #include "caps/capability_store.h"
 #include "preview/preview_access.h"
 #include "product_version.h"
@@ -48,10 +49,13 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->appIdentity.Id = 0;
     context->previewWin = nullptr;
     context->previewThread = 0;
+    context->previewThreadHandle = nullptr;
     context->windows = windows;
     context->startCameraLibrary = nullptr;
     context->status = TW_STATUS{};
     context->state = kStateLoaded;
+    context->pendingImageWidth = 0;
+    context->pendingImageHeight = 0;
     context->hParent = nullptr;
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';
@@ -64,9 +68,29 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     return context;
 }
 
+void ChangeState(SourceContext& context, TW_UINT32 state) {
+    if (state != kStateTransferring) {
+        context.pendingImageWidth = 0;
+        context.pendingImageHeight = 0;
+    }
+    context.state = state;
+}
+
 bool OnPreviewThread(const SourceContext& context) {
     return context.previewWin == nullptr || context.previewThread == GetCurrentThreadId();
 }
+
+namespace {
+
+void ForgetPreview(SourceContext& context) {
+    if (context.previewWin != nullptr) context.windows->deletePreview(context.previewWin);
+    context.previewWin = nullptr;
+    context.hDialogWnd = nullptr;
+    if (context.previewThreadHandle != nullptr) CloseHandle(context.previewThreadHandle);
+    context.previewThreadHandle = nullptr;
+}
+
+}  // namespace
 
 void ShutDownPreview(SourceContext& context) {
     if (context.previewWin != nullptr) {
@@ -74,10 +98,19 @@ void ShutDownPreview(SourceContext& context) {
         context.applicationClosing = true;
         context.previewWin->ClosePreview();
         context.applicationClosing = false;
-        context.windows->deletePreview(context.previewWin);
     }
-    context.previewWin = nullptr;
-    context.hDialogWnd = nullptr;
+    ForgetPreview(context);
+}
+
+void CloseWindowOfEndedThread(SourceContext& context) {
+    if (context.previewWin == nullptr || context.previewThreadHandle == nullptr ||
+        context.previewThread == GetCurrentThreadId() ||
+        WaitForSingleObject(context.previewThreadHandle, 0) != WAIT_OBJECT_0)
+        return;
+    DIAG_LOG("the thread of the preview window has ended: its camera closes");
+    // Without its window the close sequence runs here, and asks the application to close.
+    context.previewWin->ClosePreview();
+    ForgetPreview(context);
 }
 
 void DestroySourceContext(SourceContext* context) {

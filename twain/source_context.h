@@ -22,15 +22,22 @@ struct SourceContext {
     TW_IDENTITY appIdentity;  // Id 0: no application has the source open
     PreviewPort* previewWin;
     // The thread that created the preview window, which alone can run,
-    // change and destroy it.
+    // change and destroy it, and a handle that tells when it has ended (the
+    // window then went with it).
     DWORD previewThread;
+    HANDLE previewThreadHandle;
     // The windows the source opens: the module's own, or a test's fakes.
     const SourceWindows* windows;
     // Binds and starts the camera library at the first triplet that needs
     // it; true when it is usable. Null where a test fills the entry table.
     bool (*startCameraLibrary)();
     TW_STATUS status;
-    TW_UINT32 state;
+    TW_UINT32 state;  // changed through ChangeState only
+    // The size of the image of the pending transfer, fixed by the first
+    // request that read it (0: not yet); forgotten at every state change but
+    // the transfer's own start.
+    int pendingImageWidth;
+    int pendingImageHeight;
     HWND hParent;
     HWND hDialogWnd;
     // The name DAT_SETUPFILEXFER last accepted while the application has the
@@ -67,6 +74,15 @@ bool OnPreviewThread(const SourceContext& context);
 // Runs the preview window's close sequence, deletes it and forgets it; the
 // camera is closed before the window goes.
 void ShutDownPreview(SourceContext& context);
+// A window whose thread has ended went with it, leaving its camera open and
+// the calls that would close it refused on every other thread: its camera
+// is closed and the window forgotten here, from whichever thread calls next,
+// and the application is asked to close the source. The state stays, so
+// that its MSG_DISABLEDS and MSG_CLOSEDS succeed as after any such request.
+void CloseWindowOfEndedThread(SourceContext& context);
+
+// Moves the source to `state` (3 to 7).
+void ChangeState(SourceContext& context, TW_UINT32 state);
 
 // The identity the source reports before a manager assigns it an Id.
 void FillSourceIdentity(TW_IDENTITY& identity);

@@ -5,6 +5,7 @@
 
 #include "camera/camera_ops.h"
 #include "camera/ui_texts.h"
+#include "framework/diag_log.h"
 #include "handlers.h"
 #include "notify_dsm.h"
 #include "preview/preview_access.h"
@@ -15,17 +16,23 @@ constexpr int kNoCamera = -1;
 constexpr int kNoChoice = -2;
 
 // The camera to preview: the only one connected, or the user's choice among
-// several; kNoCamera when none is connected, kNoChoice when the user chose none.
-int ChooseDevice(const SourceWindows& windows, HWND parent, CameraDevInfo* devices) {
+// several; kNoCamera when none is connected, kNoChoice when the user chose
+// none. Without the user interface nobody may be there to choose: the camera
+// this user chose last, when connected, or else the first.
+int ChooseDevice(const SourceWindows& windows, HWND parent, CameraDevInfo* devices, bool userPresent) {
     int count = kCameraListCapacity;
     // The count the library left decides, whatever status it answered.
     CameraEnumerateDevice(devices, &count);
     if (count <= 0) return kNoCamera;
     if (count == 1) return 0;
     // A library that claims more records than the buffer holds filled at most the buffer.
-    if (count > kCameraListCapacity) count = kCameraListCapacity;
-    const int chosen = windows.chooseCamera(parent, devices, count);
-    return chosen >= 0 && chosen < kCameraListCapacity ? chosen : kNoChoice;
+    if (count >= kCameraListCapacity) {
+        DIAG_LOG("the camera library lists %d cameras: the source offers the first %d", count, kCameraListCapacity);
+        count = kCameraListCapacity;
+    }
+    const int chosen =
+        userPresent ? windows.chooseCamera(parent, devices, count) : windows.lastChosenCamera(devices, count);
+    return chosen >= 0 && chosen < count ? chosen : kNoChoice;
 }
 
 TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
@@ -35,7 +42,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     std::unique_ptr<CameraDevInfo[]> devices(new (std::nothrow) CameraDevInfo[kCameraListCapacity]());
     if (devices == nullptr) return Fail(context, TWCC_LOWMEMORY);
     const TW_UINT32 opener = context.appIdentity.Id;
-    const int chosen = ChooseDevice(*context.windows, context.hParent, devices.get());
+    const int chosen = ChooseDevice(*context.windows, context.hParent, devices.get(), ui.ShowUI != 0);
     // The selection dialog runs the application's messages: the application
     // may have closed the source, or another one opened it, meanwhile.
     if (context.state != kStateOpen || context.appIdentity.Id != opener) return Fail(context, TWCC_SEQERROR);
@@ -51,6 +58,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
     context.previewThread = GetCurrentThreadId();
+    context.previewThreadHandle = OpenThread(SYNCHRONIZE, FALSE, context.previewThread);
     context.userInterfaceShown = ui.ShowUI != 0;
     if (ui.ShowUI == 0) window->ReportFailuresSilently();
     window->CreateHidden(PreviewTemplateId(), context.hParent);
@@ -64,29 +72,32 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
 
     if (ui.ShowUI != 0) {
         window->ShowPreview();
-        context.state = kStateEnabled;
+        ChangeState(context, kStateEnabled);
         return TWRC_SUCCESS;
     }
-    // Hidden, the window still opens the camera and captures; an image
-    // request that comes before its first timer opens the camera at once.
-    // Announced from state 5, as every announcement is; the state is 6
-    // afterwards even without a manager to tell.
-    context.state = kStateEnabled;
+    // Hidden, the window opens the camera now, before the announcement: the
+    // application may ask for the image from another thread at once, and a
+    // transfer never touches the window. Announced from state 5, as every
+    // announcement is; the state is 6 afterwards even without a manager to tell.
+    window->OpenCameraNow();
+    ChangeState(context, kStateEnabled);
     const TW_UINT32 closes = context.closeCount;
     NotifyDSM(MSG_XFERREADY);
     // The announcement ran the application's callback, which may have closed
     // the source (nothing more is touched) or disabled it (state 4): the
-    // enabling then answers that it did not stand.
+    // enabling then answers that it did not stand. What else it did there (a
+    // transfer, its end) stands as it left it.
     if (context.closeCount != closes) return TWRC_FAILURE;
     if (context.previewWin != window || context.state < kStateEnabled) return Fail(context, TWCC_SEQERROR);
-    context.state = kStateXferReady;
+    // No manager could be told: the transfer is ready all the same.
+    if (context.state == kStateEnabled) ChangeState(context, kStateXferReady);
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 DisableSource(SourceContext& context) {
     if (context.state < kStateEnabled || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
     ShutDownPreview(context);
-    context.state = kStateOpen;
+    ChangeState(context, kStateOpen);
     return TWRC_SUCCESS;
 }
 

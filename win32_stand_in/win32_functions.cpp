@@ -227,6 +227,8 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 
 BOOL DeleteFileA(LPCSTR name) { return unlink(name) == 0; }
 
+HANDLE OpenThread(DWORD, BOOL, DWORD) { return nullptr; }
+DWORD WaitForSingleObject(HANDLE, DWORD) { return WAIT_TIMEOUT; }
 void Sleep(DWORD milliseconds) { g_slept += milliseconds; }
 DWORD GetTickCount() { return g_tick += 16; }
 DWORD GetCurrentThreadId() {

@@ -85,7 +85,13 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written, void* over
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 BOOL DeleteFileA(LPCSTR name);
 
-// Threads, time and errors.
+// Threads, time and errors. The request handling runs on one thread here:
+// no thread can be opened, and none ends under it.
+#define SYNCHRONIZE 0x00100000u
+#define WAIT_OBJECT_0 0u
+#define WAIT_TIMEOUT 258u
+HANDLE OpenThread(DWORD access, BOOL inherit, DWORD threadId);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 void Sleep(DWORD milliseconds);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();

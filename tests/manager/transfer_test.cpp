@@ -401,11 +401,11 @@ TEST_P(MechanismTransfer, DeliversTheCurrentFrameAndALaterOneAtTheNextCapture) {
     EXPECT_GT(second, first);
 }
 
-// No message runs between the enabling and the transfer, so no frame has
-// arrived: the transfer opens the camera and waits for one.
+// The enabling opens the camera, and the transfer comes right after it,
+// before the capture loop has handled a frame: it waits for one.
 TEST_P(MechanismTransfer, BeforeTheFirstFrameWaitsForOne) {
     ASSERT_TRUE(session.Enable(false)) << session.lastError();
-    ASSERT_EQ(api.callCount("CameraInit"), 0) << "the camera was opened before the transfer";
+    ASSERT_EQ(api.callCount("CameraInit"), 1) << "the enabling did not open the camera";
     ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(GetParam(), kLarge), kLarge));
     EXPECT_EQ(api.callCount("CameraInit"), 1);
     ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
@@ -473,9 +473,11 @@ TEST_P(LostCamera, NativeTransferFailsAndKeepsTheTransferReady) {
     ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
     ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
     ASSERT_NO_FATAL_FAILURE(LoseCamera());
+    // A camera gone from the bus is the device's matter; one the source closed is no camera at all.
+    const TW_UINT16 condition = GetParam() == CameraLoss::Unplugged ? TWCC_CHECKDEVICEONLINE : TWCC_OPERATIONERROR;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        ExpectRefused(Transfer(kNative, kLarge), TWCC_OPERATIONERROR, 6);
+        ExpectRefused(Transfer(kNative, kLarge), condition, 6);
     }
     TW_PENDINGXFERS pending = {};
     pending.Count = 7;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "capabilities.h"
 #include "child_process.h"
@@ -270,6 +271,41 @@ TEST_P(InsideTheAnnouncement, DisablingTheSourceLeavesItOpenAndNotEnabled) {
     EXPECT_EQ(session.CallSource(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
     EXPECT_EQ(session.SourceCondition(), TWCC_SEQERROR);
     ASSERT_NO_FATAL_FAILURE(AcquireWithoutInterface(TransferMechanism::Native, "twaindsm-disabled-inside.bmp"));
+}
+
+// A transfer does not touch the window: one made on a worker thread while
+// the callback waits for it completes.
+TEST_P(InsideTheAnnouncement, ATransferOnAWorkerThreadCompletesWhileTheCallbackWaitsForIt) {
+    constexpr DWORD kWorkerTimeoutMs = 20000;
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    TW_UINT16 transferRc = 0;
+    TW_HANDLE bitmap = nullptr;
+    bool waited = false;
+    EXPECT_EQ(EnableActingInside([&] {
+                  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+                  std::thread worker([&] {
+                      transferRc = session.CallSource(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap);
+                      SetEvent(done);
+                  });
+                  waited = WaitForSingleObject(done, kWorkerTimeoutMs) == WAIT_OBJECT_0;
+                  // A transfer that waits for this thread gets its messages only now.
+                  if (!waited) session.PumpMessages(kWorkerTimeoutMs, [&] { return WaitForSingleObject(done, 0) == 0; });
+                  worker.join();
+                  CloseHandle(done);
+              }),
+              TWRC_SUCCESS);
+    EXPECT_TRUE(waited) << "the transfer on the worker waited for the application's thread";
+    EXPECT_EQ(transferRc, TWRC_XFERDONE);
+    ASSERT_NE(bitmap, nullptr);
+    DeliveredImage image;
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(bitmap));
+    EXPECT_TRUE(ReadPackedDib(bytes, GlobalSize(bitmap), &image));
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    EXPECT_EQ(image.width, kDefaultCameraWidth);
+    std::string error;
+    EXPECT_TRUE(EndTransfer(session, &error)) << error;
+    EXPECT_TRUE(session.Disable()) << session.lastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Callback, InsideTheAnnouncement, ::testing::Values(Delivery::Callback),

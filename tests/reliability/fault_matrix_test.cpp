@@ -87,19 +87,20 @@ void InitErrorWithInterface(FaultRun& run) {
 void ResolutionFails(FaultRun& run) {
     run.EnableHidden();
     ASSERT_TRUE(run.Streaming());
+    // A camera that does not answer: the device's own code.
     TW_IMAGEINFO info = {};
     EXPECT_EQ(run.session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_NODS);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     TW_IMAGELAYOUT layout = {};
     EXPECT_EQ(run.session.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_NODS);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     TW_SETUPMEMXFER setup = {};
     EXPECT_EQ(run.session.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_CANCEL);
     EXPECT_EQ(run.Condition(), TWCC_SUCCESS);
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(MemoryTransfer(run.session), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(run.State(), kStateXferReady);
 }
 
@@ -146,9 +147,9 @@ void CameraRemoved(FaultRun& run) {
     TW_IMAGEINFO info = {};
     EXPECT_TRUE(PumpUntil([&] { return run.session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) == TWRC_FAILURE; },
                           kStreamMs));
-    EXPECT_EQ(run.Condition(), TWCC_NODS);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_FAILURE);
-    EXPECT_EQ(run.Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(run.Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(run.session.Disable(), TWRC_SUCCESS);
     EXPECT_FALSE(CameraOpenAnywhere(kSerial));
     // Still unplugged: there is nothing to enable.

@@ -23,13 +23,13 @@ protected:
     }
 };
 
-TEST_F(MemoryFault, NativeTransferIsAnOperationErrorInStateSixThenSucceeds) {
+TEST_F(MemoryFault, NativeTransferIsLowMemoryInStateSixThenSucceeds) {
     Ready();
     const size_t blocksBefore = host::LiveGlobalBlocks();
     host::FailGlobalAllocs(1);
     TW_HANDLE bitmap = reinterpret_cast<TW_HANDLE>(0x1234);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(Condition(), TWCC_LOWMEMORY);
     EXPECT_EQ(context().state, kStateXferReady);
     EXPECT_EQ(bitmap, reinterpret_cast<TW_HANDLE>(0x1234)) << "the application's handle was written";
     EXPECT_EQ(host::LiveGlobalBlocks(), blocksBefore);

@@ -150,4 +150,39 @@ TEST_F(WindowThread, TheEnablingThreadOwnsTheWindowAndTheLoadingThreadIsRefused)
     EXPECT_EQ(session.CloseSource(), TWRC_SUCCESS);
 }
 
+// A thread that enables and then ends takes the window with it, and the
+// camera it opened would stay open for the life of the process: the next call,
+// from whichever thread, closes the camera and asks the application to close
+// the source; a live thread then disables and closes it.
+class EndedWindowThread : public WindowThread, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndedWindowThread, TheNextCallClosesTheCameraAndALiveThreadDisablesAndCloses) {
+    const bool showUI = GetParam();
+    TW_UINT16 enableRc = 0;
+    bool opened = false;
+    std::thread owner([&] {
+        enableRc = session.Enable(showUI);
+        opened = PumpUntil([] { return CameraOpenAnywhere(kSerial); }, 5000);
+    });
+    owner.join();
+    ASSERT_EQ(enableRc, TWRC_SUCCESS);
+    ASSERT_TRUE(opened) << "the window never opened its camera";
+    EXPECT_EQ(FindPreviewWindow(), nullptr) << "the window outlived its thread";
+    EXPECT_TRUE(CameraOpenAnywhere(kSerial));
+
+    session.ClearNotifications();
+    TW_UINT32 group = 0;
+    EXPECT_EQ(session.Call(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &group), TWRC_SUCCESS);
+    EXPECT_FALSE(CameraOpenAnywhere(kSerial)) << "the camera stayed open after its window's thread ended";
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+    EXPECT_EQ(session.Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(session.CloseSource(), TWRC_SUCCESS);
+    EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, EndedWindowThread, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithTheUserInterface" : "WithoutTheUserInterface");
+                         });
+
 }  // namespace

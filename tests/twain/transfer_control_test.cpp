@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 using SetupMemXfer = SourceFixture;
 
 TEST_F(SetupMemXfer, AnnouncesTheWholeImageAsOneBuffer) {
-    Enter(kStateXferReady, 3);
+    Enter(kStateEnabled, 3);
     camera->resolution.pairs[0] = {1280, 960};
     TW_SETUPMEMXFER setup = {};
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);

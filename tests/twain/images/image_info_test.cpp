@@ -1,5 +1,6 @@
 // DAT_IMAGEINFO and DAT_IMAGELAYOUT describe the camera's current resolution.
 #include <cstring>
+#include <string>
 
 #include "source_fixture.h"
 
@@ -73,10 +74,26 @@ TEST_F(ImageInfo, WrongMessageAndUnreadableResolution) {
     TW_IMAGEINFO info = Untouched();
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_SET, &info), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+    // A camera that no longer answers (removed, say): the device's own code.
     camera->resolutionStatus = -1;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_NODS);
+    EXPECT_EQ(Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(V(info.ImageWidth), 0x5A5A5A5A);
+}
+
+// A library that says a side that is not positive describes no image.
+TEST_F(ImageInfo, ASideThatIsNotPositiveIsNoImage) {
+    const ResolutionPair sizes[] = {{-640, 480}, {640, 0}, {0, 0}, {640, -1}};
+    for (const ResolutionPair& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        Enter(kStateXferReady);
+        camera->resolution.pairs[0] = size;
+        TW_IMAGEINFO info = Untouched();
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(V(info.ImageWidth), 0x5A5A5A5A);
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    }
 }
 
 using ImageLayout = SourceFixture;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/camera_session.h"
 #include "source_fixture.h"
 
 namespace {
@@ -82,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, PendingOpen, ::testing::ValuesIn(kRequests),
                          [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
 
 // A camera the window could not open answers the image requests with why:
-// held by another application, or not answering; applications of protocol
-// 1.5 and older get TWCC_OPERATIONERROR, the latest code they know.
+// held by another application, no memory for its frames, or not answering;
+// applications of protocol 1.5 and older get TWCC_OPERATIONERROR, the
+// latest code they know.
 struct OpenFailureCase {
     const char* name;
     int libraryStatus;
@@ -96,6 +98,9 @@ const OpenFailureCase kOpenFailures[] = {
     {"InUseEarlyProtocol", -18, 5, TWCC_OPERATIONERROR},
     {"InitFailed", -7, 9, TWCC_CHECKDEVICEONLINE},
     {"InitFailedEarlyProtocol", -7, 5, TWCC_OPERATIONERROR},
+    {"NoMemoryForItsFrames", kStatusNoFrameBuffer, 9, TWCC_LOWMEMORY},
+    {"NoMemoryForItsFramesEarlyProtocol", kStatusNoFrameBuffer, 5, TWCC_LOWMEMORY},
+    {"ALibrarysOwnMinusThree", -3, 9, TWCC_CHECKDEVICEONLINE},
 };
 
 using FailedOpen = PendingOpen;

@@ -77,12 +77,16 @@ TEST_F(Transfer, NativeBitmapOfAWidthDivisibleByFourHasNoPadding) {
 
 TEST_F(Transfer, NativeFailuresKeepStateSixAndTheApplicationsHandle) {
     enum Fault { kUnreadable, kNoFrame, kLargerFrame, kSmallerFrame, kZeroSize };
-    const std::pair<Fault, const char*> cases[] = {{kUnreadable, "resolution unreadable"},
-                                                   {kNoFrame, "no frame"},
-                                                   {kLargerFrame, "frame larger than the bitmap"},
-                                                   {kSmallerFrame, "frame of the resolution before a change"},
-                                                   {kZeroSize, "zero size"}};
-    for (const auto& [fault, what] : cases) {
+    const struct {
+        Fault fault;
+        const char* what;
+        TW_UINT16 condition;
+    } cases[] = {{kUnreadable, "resolution unreadable: the camera does not answer", TWCC_CHECKDEVICEONLINE},
+                 {kNoFrame, "no frame", TWCC_OPERATIONERROR},
+                 {kLargerFrame, "frame larger than the bitmap", TWCC_OPERATIONERROR},
+                 {kSmallerFrame, "frame of the resolution before a change", TWCC_OPERATIONERROR},
+                 {kZeroSize, "zero size", TWCC_OPERATIONERROR}};
+    for (const auto& [fault, what, condition] : cases) {
         SCOPED_TRACE(what);
         Ready(1280, 960);
         switch (fault) {
@@ -94,7 +98,7 @@ TEST_F(Transfer, NativeFailuresKeepStateSixAndTheApplicationsHandle) {
         }
         TW_HANDLE handle = reinterpret_cast<TW_HANDLE>(0x1234);
         EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
-        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(Condition(), condition);
         EXPECT_EQ(context().state, kStateXferReady);
         EXPECT_EQ(handle, reinterpret_cast<TW_HANDLE>(0x1234));
         ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
@@ -116,12 +120,12 @@ TEST_F(Transfer, NativeStateAndMessageChecks) {
 }
 
 #if !defined(_WIN32)
-TEST_F(Transfer, NativeAllocationFailureIsAnOperationError) {
+TEST_F(Transfer, NativeAllocationFailureIsLowMemory) {
     Ready(16, 16);
     host::FailGlobalAllocs(1);
     TW_HANDLE handle = nullptr;
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(Condition(), TWCC_LOWMEMORY);
     EXPECT_EQ(context().state, kStateXferReady);
 }
 #endif
@@ -428,13 +432,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A library that says a side that is not positive describes no image, and
+// the failed transfer's record says no more than that.
+TEST_F(MemoryTransfer, ASideThatIsNotPositiveDescribesNoImage) {
+    for (const ResolutionPair size : {ResolutionPair{-640, 480}, ResolutionPair{640, 0}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        Ready(4, 4);
+        camera->resolution.pairs[0] = size;
+        std::vector<uint8_t> pixels(48);
+        TW_IMAGEMEMXFER xfer;
+        memset(&xfer, 0x44, sizeof xfer);
+        xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+        xfer.Memory.Length = static_cast<TW_UINT32>(pixels.size());
+        xfer.Memory.TheMem = pixels.data();
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(V(xfer.Columns), 0u);
+        EXPECT_EQ(V(xfer.Rows), 0u);
+        EXPECT_EQ(V(xfer.BytesPerRow), 0u);
+        EXPECT_EQ(V(xfer.BytesWritten), 0u);
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    }
+}
+
 TEST_F(MemoryTransfer, UnreadableResolutionAndWrongStateLeaveEverything) {
     Ready(4, 4);
     camera->resolutionStatus = -2;
     TW_IMAGEMEMXFER xfer;
     memset(&xfer, 0x44, sizeof xfer);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(Condition(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(context().state, kStateXferReady);
     EXPECT_EQ(V(xfer.Columns), 0x44444444u);
     context().state = kStateEnabled;
@@ -563,7 +590,7 @@ TEST_F(FileTransfer, WritesTheFrameAsABitmapFileUnderTheAgreedName) {
         SCOPED_TRACE(c.what);
         camera->resolution.pairs[0] = {c.width, c.height};
         SetPatternFrame(window(), c.width, c.height);
-        context().state = kStateXferReady;
+        ChangeState(context(), kStateXferReady);  // the next image
         const std::string path = TempFile("vx_file_xfer.bmp");
         TW_SETUPFILEXFER setup = {};
         strcpy(setup.FileName, path.c_str());

@@ -151,6 +151,38 @@ TEST_F(UserInterface, ACountBeyondTheBufferOffersOnlyWhatTheBufferHolds) {
     EXPECT_EQ(FakePreviewEvents()[0], "new Last");
 }
 
+// Without the user interface nobody is there to answer the selection dialog:
+// the camera this user chose last is taken, or the first.
+struct UnattendedChoiceCase {
+    const char* name;
+    int connected;
+    int remembered;  // the row the remembered choice answers
+    int offered;     // the rows it is asked about
+    const char* previewed;
+};
+
+class UnattendedChoice : public UserInterface, public ::testing::WithParamInterface<UnattendedChoiceCase> {};
+
+TEST_P(UnattendedChoice, TakesTheRememberedCameraWithoutADialog) {
+    const UnattendedChoiceCase& c = GetParam();
+    Open();
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < c.connected; ++i) Connect({names[i < 3 ? i : 2]});
+    SetFakeLastChosen(c.remembered);
+    ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
+    EXPECT_TRUE(FakeChoiceCalls().empty()) << "the selection dialog was shown";
+    ASSERT_EQ(FakeLastChosenCalls().size(), 1u);
+    EXPECT_EQ(FakeLastChosenCalls()[0], c.offered);
+    EXPECT_EQ(FakePreviewEvents()[0], std::string("new ") + c.previewed);
+    EXPECT_EQ(context().state, kStateXferReady);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnattendedChoice,
+                         ::testing::Values(UnattendedChoiceCase{"TheFirst", 3, 0, 3, "A"},
+                                           UnattendedChoiceCase{"TheRememberedOne", 3, 2, 3, "C"},
+                                           UnattendedChoiceCase{"BeyondTheBuffer", 70, 63, 64, "C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UserInterface, WindowMemoryShortFailsWithLowMemoryInStateFour) {
     Open();
     Connect({"Cam"});
@@ -182,15 +214,15 @@ TEST_F(UserInterface, WithoutUserInterfaceTheWindowStaysHiddenAndTransferIsReady
     Open();
     Connect({"Cam"});
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
-    // The window is created, hidden, before the announcement; its camera
-    // opens with its first timer or the application's first image request.
-    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132"}));
+    // The window is created, hidden, and its camera opened before the
+    // announcement, so that an image request from any thread finds it open.
+    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132", "open camera"}));
     EXPECT_EQ(context().state, kStateXferReady);
 #if !defined(_WIN32)
     ASSERT_EQ(ManagerCalls().size(), 1u);
     EXPECT_EQ(ManagerCalls()[0].msg, MSG_XFERREADY);
     EXPECT_EQ(ManagerCalls()[0].stateDuringCall, kStateXferReady);
-    EXPECT_EQ(ManagerCalls()[0].previewEventsBeforeCall, 2u);
+    EXPECT_EQ(ManagerCalls()[0].previewEventsBeforeCall, 3u);
 #endif
 }
 
