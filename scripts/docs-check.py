@@ -759,6 +759,8 @@ TABLE = [
           skip="the test command itself, which runs this check"),
     entry(PERFORMANCE, "sh scripts/bench.sh [RUNS]",
           skip=TOO_LONG + " (several minutes; its short form runs as the twapp_bench_smoke test)"),
+    entry(RELIABILITY, "sh scripts/fuzz-long.sh",
+          skip=TOO_LONG + " (ten minutes a target; the test command runs each fuzzer for 60 s)"),
     entry(INSTALLING, "sh scripts/screenshots-selection.sh", skip=TOO_LONG + " (about 40 s each script, and "
           "they rewrite the pictures kept in docs/screenshots)"),
     entry(INSTALLING, "sh scripts/screenshots-preview.sh", skip=TOO_LONG + " (as above)"),
