@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/cache_size.h"
-#include "preview/pixel_copy.h"
+#include "frames/cache_size.h"
+#include "frames/pixel_copy.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // header does not carry.
 #pragma once
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 constexpr TW_UINT16 TWPF_CHOCOLATE = 0;
 constexpr TW_UINT16 TWPF_VANILLA = 1;

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 constexpr int kCapabilityRecordCount = 38;
 constexpr size_t kCapabilityValueAreaBytes = 1024;

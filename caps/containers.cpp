@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "application_memory.h"
+#include "records/application_memory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "fix32.h"
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 // Bytes of one item of `itemType`, in stored and in container form alike.
 constexpr TW_UINT32 ItemSize(TW_UINT16 itemType) {

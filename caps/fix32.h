@@ -2,7 +2,7 @@
 // number a TW_FIX32 stands for.
 #pragma once
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 // Rounds to the nearest 1/65536 for positive values; negative values land up
 // to one unit above (-1000.0 gives Whole -1000, Frac 1), which is what

@@ -3,16 +3,17 @@ cmake_minimum_required(VERSION 3.20)
 # the folders' includes form a cycle. Run as
 #   cmake -DSOURCE_DIR=<checkout> -P cmake/check_includes.cmake
 # Layers, top first (folders of one layer joined by |); a folder may include
-# only the layers below its own.
-# The TWAIN records (twain/twain_types.h and the checks it carries) are the
+# only the layers below its own. The TWAIN records (records/) are the
 # vocabulary every layer speaks, so they sit below all of them, beside the
-# camera library kit's records (kit/).
-set(layers "twain" "preview" "caps|camera" "framework" "records|resources|kit")
-set(records twain/twain_types.h twain/twain_layout_asserts.h twain/twain_constant_asserts.h)
+# camera library kit's records (kit/) and the resources' identifiers. The
+# build's include roots (folder_library.cmake) refuse the same includes.
+set(layers "twain" "preview" "capture" "caps|frames" "camera" "framework" "records|resources|kit")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not set")
 endif()
+# A relative folder (".") is taken from where cmake runs.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 set(folders "")
 list(LENGTH layers count)
@@ -26,24 +27,20 @@ foreach(i RANGE ${last})
   endforeach()
 endforeach()
 
-# The node a file belongs to: its folder, or "records".
+# The folder a file belongs to.
 function(node_of path out)
-  if(path IN_LIST records)
-    set(${out} records PARENT_SCOPE)
-  else()
-    string(REGEX REPLACE "/.*" "" folder "${path}")
-    set(${out} ${folder} PARENT_SCOPE)
-  endif()
+  string(REGEX REPLACE "/.*" "" folder "${path}")
+  set(${out} ${folder} PARENT_SCOPE)
 endfunction()
 
 set(failures "")
 set(edges "")
 foreach(folder IN LISTS folders)
-  if(folder STREQUAL "records" OR NOT IS_DIRECTORY ${SOURCE_DIR}/${folder})
-    continue()
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder})
+    message(FATAL_ERROR "no folder ${SOURCE_DIR}/${folder}: the layers name a folder that is not there")
   endif()
-  file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h
-       ${SOURCE_DIR}/${folder}/*.inc)
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h
+       ${SOURCE_DIR}/${folder}/*.c ${SOURCE_DIR}/${folder}/*.inc)
   foreach(source IN LISTS sources)
     node_of(${source} from)
     file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

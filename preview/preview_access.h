@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include "camera/camera_records.h"
-#include "fill_frame.h"
-#include "twain/twain_types.h"
+#include "frames/fill_frame.h"
+#include "records/twain_types.h"
 
 // How the window tells the application that an image is ready or that the
 // user closed it (MSG_XFERREADY, MSG_CLOSEDSREQ).

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "camera/camera_records.h"
-#include "camera_session.h"
+#include "capture/camera_session.h"
 #include "framework/dialog.h"
 #include "framework/static_ctrl.h"
 #include "framework/status_bar.h"
 #include "preview_access.h"
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 // Where the display area starts (the width of the button panel), and the
 // displayed-frame count at the last statistics tick; one window exists at a time.

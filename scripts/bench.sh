@@ -2,7 +2,7 @@
 # The performance figures of docs/performance.md, measured on this machine:
 #   1. the transfers' pixel kernels against memcpy (Google Benchmark, a host
 #      build of its own: Release -O2, no sanitizers, build/bench-host);
-#   2. twapp --bench: the kernels as the 32-bit data source runs them, the
+#   2. source_bench: the kernels as the 32-bit data source runs them, the
 #      whole transfers, enabling and disabling, through wine's own Data Source
 #      Manager with the camera library stand-in (build/bench-win32);
 #   3. the capture loop streaming 1280 x 960 at 60 fps and 2592 x 1944 at
@@ -50,14 +50,14 @@ echo "== 1. pixel kernels, host build (Google Benchmark, $runs repetitions; full
 sed -n '/^pixel kernels against/,$p' "$host/pixel_copy_bench.log"
 
 echo
-echo "== 2. twapp --bench $runs, Windows build under wine, through wine's manager"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh bench/twapp_bench.sh "$win" "$runs" "$(pwd)/$win/wineprefix" 2>&1 |
+echo "== 2. source_bench $runs, Windows build under wine, through wine's manager"
+xvfb-run -a -s "-screen 0 1280x1024x24" sh bench/source_bench.sh "$win" "$runs" "$(pwd)/$win/wineprefix" 2>&1 |
   grep -v '^X connection'
 
 echo
 echo "== 3. capture loop, 30 s per camera (full output in $win/capture_rate.log)"
 VX_CAPTURE_SECONDS=30 WINEDLLOVERRIDES="twain_32=n,b" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$win/wine-run" "$win/tests/preview/capture/capture_rate_test.exe" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$win/wine-run" "$win/tests/capture/capture_rate_test.exe" \
   >"$win/capture_rate.log" 2>&1 || true
 grep ' fps for ' "$win/capture_rate.log" || { echo "bench: the capture rate test did not run" >&2; exit 1; }
 sed -n 's/^\[ *OK *\] CameraRates\/CaptureRate\.[A-Za-z]*\/\([0-9x]*\)at\([0-9]*\).*/PASS  capture loop \1 at \2 fps: displayed >= 99 % of the frames, no allocation/p;

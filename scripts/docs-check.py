@@ -380,7 +380,6 @@ SYNOPSIS = shows(TWAPP,
                  "twapp caps [--source NAME] [--manager M]",
                  "twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]",
                  "[--source NAME] [--timeout-ms N] [--settle-ms N] [--manager M] [--callback]",
-                 "twapp --bench N [--source NAME]",
                  "twapp check-library PATH")
 NO_FOLDER = shows(TWAPP, r"twapp: --out C:\images\shot.png: the folder C:\images does not exist")
 NO_CREATE = shows(TWAPP, r"twapp: --out Z:/proc/shot.png: cannot create files in the folder Z:\proc (error 2)")
@@ -758,7 +757,7 @@ TABLE = [
     entry((README, BUILDING, RELIABILITY), "sh scripts/test.sh",
           skip="the test command itself, which runs this check"),
     entry(PERFORMANCE, "sh scripts/bench.sh [RUNS]",
-          skip=TOO_LONG + " (several minutes; its short form runs as the twapp_bench_smoke test)"),
+          skip=TOO_LONG + " (several minutes; its short form runs as the source_bench_smoke test)"),
     entry(RELIABILITY, "sh scripts/fuzz-long.sh",
           skip=TOO_LONG + " (ten minutes a target; the test command runs each fuzzer for 60 s)"),
     entry(INSTALLING, "sh scripts/screenshots-selection.sh", skip=TOO_LONG + " (about 40 s each script, and "
@@ -900,9 +899,9 @@ INLINE_ENTRIES = [
     entry(MAIN_JOB, "twapp acquire --no-ui --mech native", skip=A_STEP + " (sh scripts/main-job.sh)"),
     entry(MAIN_JOB, "twapp acquire --mech native", skip=A_STEP + " (sh scripts/main-job.sh --preview)"),
     entry(PERFORMANCE, "sh scripts/bench.sh 9", skip=TOO_LONG),
-    entry(PERFORMANCE, "twapp --bench N", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
-    entry(PERFORMANCE, "twapp --bench 9", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
-    entry(PERFORMANCE, "twapp --bench 7", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
+    entry(PERFORMANCE, "source_bench N", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
+    entry(PERFORMANCE, "source_bench 9", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
+    entry(PERFORMANCE, "source_bench 7", skip=A_STEP + " (sh scripts/bench.sh), " + TOO_LONG),
     entry(RELIABILITY, "./ds_entry_fuzzer -runs=2500000 -jobs=4 -workers=4 -timeout=10 ds_entry_fuzzer_corpus "
                        "../../../../tests/fuzz/corpus/ds_entry", skip=TOO_LONG + " (CI runs the fuzzer for 60 s)"),
     entry(RELIABILITY, "./ds_entry_fuzzer -runs=1250000 -jobs=8 -workers=8 -timeout=10 ds_entry_fuzzer_corpus",

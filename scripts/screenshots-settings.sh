@@ -3,27 +3,10 @@
 # from a virtual X display: docs/screenshots/settings-<page>.png. The window
 # is in English whatever the interface language, so English is shot only.
 # Usage: scripts/screenshots-settings.sh [windows build dir]   (default: build/win32)
-# The build must contain tests/simcam/simcam_settings_demo.exe beside VXCAMSDK.dll.
+# The build must contain scripts/screenshots/settings_demo.exe beside VXCAMSDK.dll.
 set -eu
-export WINEARCH="${WINEARCH:-win32}"  # the 32-bit source runs in a pure 32-bit prefix
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/win32}" && pwd)
-demo="$build/tests/simcam/simcam_settings_demo.exe"
-out="$root/docs/screenshots"
-[ -f "$demo" ] || { echo "missing $demo (build the Windows tree first)" >&2; exit 1; }
-mkdir -p "$out"
-
-if [ -z "${VX_SHOT_INNER:-}" ]; then
-  # The Chinese font and the locales the pictures need come with the project's tools.
-  sh "$root/scripts/install-deps.sh"
-  VX_SHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
-fi
-
-export WINEPREFIX="$build/screenshot-settings-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-. "$root/scripts/screenshot-lib.sh"
+demo_name=settings_demo prefix_name=screenshot-settings-prefix overrides=""
+. "$(dirname "$0")/screenshots/lib.sh"
 
 dialog_font Tahoma en_US.UTF-8
 metric_font CaptionFont en_US.UTF-8

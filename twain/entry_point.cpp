@@ -2,7 +2,7 @@
 // functions, handed over before MSG_OPENDS and kept until MSG_CLOSEDS.
 #include <cstring>
 
-#include "caps/application_memory.h"
+#include "records/application_memory.h"
 #include "handlers.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "handlers.h"
 #include "image_request.h"
-#include "preview/dib.h"
-#include "preview/fill_frame.h"
-#include "preview/pixel_copy.h"
+#include "frames/dib.h"
+#include "frames/fill_frame.h"
+#include "frames/pixel_copy.h"
 #include "preview/preview_access.h"
 
 namespace {

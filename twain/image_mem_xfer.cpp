@@ -5,7 +5,7 @@
 
 #include "handlers.h"
 #include "image_request.h"
-#include "preview/fill_frame.h"
+#include "frames/fill_frame.h"
 #include "preview/preview_access.h"
 
 namespace {

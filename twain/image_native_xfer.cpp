@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "caps/application_memory.h"
+#include "records/application_memory.h"
 #include "handlers.h"
 #include "image_request.h"
-#include "preview/dib.h"
-#include "preview/fill_frame.h"
+#include "frames/dib.h"
+#include "frames/fill_frame.h"
 #include "preview/preview_access.h"
 
 namespace {

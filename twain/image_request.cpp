@@ -2,9 +2,9 @@
 
 #include "camera/camera_records.h"
 #include "handlers.h"
-#include "preview/camera_session.h"
-#include "preview/dib.h"
-#include "preview/fill_frame.h"
+#include "frames/dib.h"
+#include "frames/frame_exchange.h"
+#include "frames/fill_frame.h"
 #include "preview/preview_access.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Notifications from the source to the application, through the manager.
 #pragma once
 
-#include "twain_types.h"
+#include "records/twain_types.h"
 
 // Sends DG_CONTROL / DAT_NULL with MSG_XFERREADY (which also sets state 6),
 // MSG_CLOSEDSREQ or MSG_CLOSEDSOK: through the DSM_Entry that DAT_ENTRYPOINT

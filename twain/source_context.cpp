@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "caps/application_memory.h"
+#include "records/application_memory.h"
 #include "framework/diag_log.h"
 #include "caps/capability_store.h"
 #include "preview/preview_access.h"

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "twain_types.h"
+#include "records/twain_types.h"
 
 struct CapabilityStore;
 class PreviewPort;

@@ -1,7 +1,7 @@
 // What the entry point hands to the dispatcher for one TWAIN operation.
 #pragma once
 
-#include "twain_types.h"
+#include "records/twain_types.h"
 
 struct Triplet {
     TW_IDENTITY* pOrigin;

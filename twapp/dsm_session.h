@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 // A triplet that did not give the result the caller needed, with the
 // condition code DAT_STATUS reported right after it.

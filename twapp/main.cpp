@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
 #include "capabilities.h"
 #include "dsm_session.h"
 #include "image_transfer.h"
@@ -27,7 +26,6 @@ const char kUsage[] =
     "       twapp caps [--source NAME] [--manager M]\n"
     "       twapp acquire --out FILE [--mech native|memory|file] [--no-ui] [--count N] [--caps]\n"
     "                     [--source NAME] [--timeout-ms N] [--settle-ms N] [--manager M] [--callback]\n"
-    "       twapp --bench N [--source NAME]\n"
     "       twapp check-library PATH\n"
     "       twapp --help\n";
 
@@ -59,7 +57,6 @@ const char kOptions[] =
     "                   (the files written, or why it failed)\n"
     "  --callback       receives the source's announcements through a callback\n"
     "                   registered with DAT_CALLBACK, and forwards no events to it\n"
-    "  --bench N        measures the source's transfers, medians of N runs\n"
 
     "  --help, -h       this text\n"
     "\n"
@@ -238,7 +235,6 @@ int AcquireCommand(DsmSession& session, const Options& options) {
 
 int main(int argc, char** argv) {
     const ResultBox resultBox(argc, argv);
-    if (argc >= 2 && strcmp(argv[1], "--bench") == 0) return BenchMain(argc, argv);
     if (argc >= 2 && strcmp(argv[1], "check-library") == 0) return CheckLibraryMain(argc, argv);
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);

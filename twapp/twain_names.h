@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 std::string ReturnCodeName(TW_UINT16 code);
 std::string ConditionCodeName(TW_UINT16 code);

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -27,7 +27,7 @@
 #include "fake_preview.h"
 #include "fuzz_input.h"
 #include "stand_in_control.h"
-#include "preview/dib.h"
+#include "frames/dib.h"
 #include "twain/source_context.h"
 
 extern "C" TW_UINT16 TW_CALLINGSTYLE DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,

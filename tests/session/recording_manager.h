@@ -3,7 +3,7 @@
 // finds in the process, and it records every notification it receives.
 #pragma once
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 struct ManagerNotification {
     TW_UINT32 originId;

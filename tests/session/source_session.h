@@ -13,7 +13,7 @@
 
 #include "recording_manager.h"
 #include "simcam/simcam_test_api.h"
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 // The stand-in library's cameras when it is given no configuration of its own.
 constexpr char kDefaultCameraName[] = "Vexelor VX-1280C";

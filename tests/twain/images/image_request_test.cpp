@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/camera_session.h"
+#include "frames/frame_exchange.h"
 #include "source_fixture.h"
 
 namespace {

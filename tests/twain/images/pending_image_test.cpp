@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/dib.h"
+#include "frames/dib.h"
 #include "source_fixture.h"
 #include "temp_files.h"
 

@@ -5,7 +5,7 @@
 // preview never got that far.
 #include <windows.h>
 
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 
 namespace {
 

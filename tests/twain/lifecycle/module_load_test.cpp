@@ -14,7 +14,7 @@
 #include "message_box_watcher.h"
 #include "simcam/simcam_test_api.h"
 #include "test_folders.h"
-#include "twain/twain_types.h"
+#include "records/twain_types.h"
 #include "wine_env.h"
 
 namespace {

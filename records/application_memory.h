@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "twain/twain_types.h"
+#include "twain_types.h"
 
 // The manager's allocator for later blocks; null returns to GlobalAlloc.
 void UseManagerAllocator(DSM_MEMALLOCATE allocate);

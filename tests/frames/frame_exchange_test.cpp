@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_camera.h"
-#include "preview/frame_exchange.h"
+#include "frames/frame_exchange.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <vector>
 
-#include "preview/copy_workers.h"
-#include "preview/fill_frame.h"
-#include "preview/pixel_copy.h"
+#include "frames/copy_workers.h"
+#include "frames/fill_frame.h"
+#include "frames/pixel_copy.h"
 
 namespace {
 

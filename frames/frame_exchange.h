@@ -23,6 +23,12 @@
 #include "copy_workers.h"
 #include "fill_frame.h"
 
+// The status of a camera's open when its frame buffers cannot be had:
+// outside any library's codes, so that it is told from theirs, and shown to
+// the user as the library error kShownNoFrameBufferStatus.
+constexpr int kStatusNoFrameBuffer = -0x7FFFFFFF;
+constexpr int kShownNoFrameBufferStatus = -3;
+
 class FrameExchange {
 public:
     FrameExchange();

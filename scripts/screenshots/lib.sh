@@ -1,7 +1,28 @@
-# Shared by the screenshot scripts (sourced, not run): a wine prefix whose
-# fonts show the Chinese texts, and one shot of a demo program's window from
-# the virtual X display. The caller sets WINEPREFIX, demo (the program) and
-# out (the folder of the pictures), and runs under xvfb-run.
+# Shared by the screenshot scripts (sourced, not run): the build's demo
+# program, a wine prefix whose fonts show the Chinese texts, and one shot of
+# the demo's window from the virtual X display. The caller sets demo_name
+# (the program, built by scripts/screenshots/CMakeLists.txt), prefix_name and
+# overrides (the DLL overrides beyond wine's browser and .NET), and takes the
+# Windows build folder as its one argument (default: build/win32). The
+# pictures go to docs/screenshots/.
+export WINEARCH="${WINEARCH:-win32}"  # the 32-bit source runs in a pure 32-bit prefix
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/win32}" && pwd)
+demo="$build/scripts/screenshots/$demo_name.exe"
+out="$root/docs/screenshots"
+[ -f "$demo" ] || { echo "missing $demo (build the Windows tree first)" >&2; exit 1; }
+mkdir -p "$out"
+
+if [ -z "${VX_SHOT_INNER:-}" ]; then
+  # The Chinese font and the locales the pictures need come with the project's tools.
+  sh "$root/scripts/install-deps.sh"
+  VX_SHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+fi
+
+export WINEPREFIX="$build/$prefix_name"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=${overrides:+;$overrides}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

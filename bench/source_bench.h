@@ -1,4 +1,4 @@
-// twapp --bench N: how fast the source moves images, measured from inside an
+// source_bench N: how fast the source moves images, measured from inside an
 // application through the Data Source Manager.
 //
 // For frames of 1280 x 960, 2592 x 1944 and 5472 x 3648 (the camera library
@@ -19,5 +19,5 @@
 // whether the measurements could be made, not whether the targets were met.
 #pragma once
 
-// Runs the benchmark for `twapp --bench N [--source NAME]`; returns the exit status.
+// Runs the benchmark for `source_bench N [--source NAME]`; returns the exit status.
 int BenchMain(int argc, char** argv);

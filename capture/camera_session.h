@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "camera/camera_records.h"
-#include "fill_frame.h"
-#include "frame_exchange.h"
+#include "frames/fill_frame.h"
+#include "frames/frame_exchange.h"
 
 // The header of the last frame the capture thread received, laid out like
 // FrameHead. The capture thread writes it while the application's thread reads
@@ -28,12 +28,6 @@ struct SharedFrameHead {
     void Store(const FrameHead& head);
 };
 static_assert(sizeof(SharedFrameHead) == sizeof(FrameHead), "SharedFrameHead mirrors FrameHead");
-
-// The open's status when the frame buffer cannot be had: outside any
-// library's codes, so that it is told from theirs, and shown to the user as
-// the library error kShownNoFrameBufferStatus.
-constexpr int kStatusNoFrameBuffer = -0x7FFFFFFF;
-constexpr int kShownNoFrameBufferStatus = -3;
 
 class CameraSession {
 public:

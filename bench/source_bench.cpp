@@ -1,4 +1,4 @@
-#include "bench.h"
+#include "source_bench.h"
 
 #include <windows.h>
 
@@ -18,10 +18,10 @@
 #include "capabilities.h"
 #include "dsm_session.h"
 #include "image_transfer.h"
-#include "preview/cache_size.h"
-#include "preview/copy_workers.h"
-#include "preview/fill_frame.h"
-#include "preview/pixel_copy.h"
+#include "frames/cache_size.h"
+#include "frames/copy_workers.h"
+#include "frames/fill_frame.h"
+#include "frames/pixel_copy.h"
 #include "simcam/simcam_test_api.h"
 
 namespace {
@@ -149,7 +149,7 @@ void PrintMachine(int runs) {
         brand[48] = '\0';
     }
 #endif
-    printf("twapp bench: %s, %lu processors, %.1f GiB memory, largest data cache %.1f MiB; %d run%s per figure, "
+    printf("source bench: %s, %lu processors, %.1f GiB memory, largest data cache %.1f MiB; %d run%s per figure, "
            "medians\n",
            brand, static_cast<unsigned long>(system.dwNumberOfProcessors),
            static_cast<double>(memory.ullTotalPhys) / (1024.0 * 1024.0 * 1024.0),
@@ -411,7 +411,7 @@ public:
         HWND display = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 640, 480, parent, nullptr, nullptr, nullptr);
         int handle = 0;
         int status = 0;
-        char title[] = "twapp bench";
+        char title[] = "source bench";
         const double ms = TimeMs([&] {
             status = init_(&devices[0], -1, -1, &handle);
             if (status != 0) return;
@@ -563,8 +563,8 @@ double WriteFileAlone(const std::string& path, std::vector<uint8_t>& fileBytes) 
 bool FileRun(DsmSession& session, std::vector<uint8_t>& fileBytes, int run, Timings& t, std::string* error) {
     char folder[MAX_PATH] = "";
     GetTempPathA(sizeof folder, folder);
-    const std::string path = std::string(folder) + "twapp-bench.bmp";
-    const std::string basePath = std::string(folder) + "twapp-bench-base.bmp";
+    const std::string path = std::string(folder) + "source-bench.bmp";
+    const std::string basePath = std::string(folder) + "source-bench-base.bmp";
     TW_SETUPFILEXFER setup = {};
     SetTwainText(setup.FileName, path);
     setup.Format = TWFF_BMP;
@@ -814,15 +814,15 @@ bool ParseRuns(const char* text, int& runs) {
 int BenchMain(int argc, char** argv) {
     int runs = 0;
     std::string source;
-    if (argc < 3 || !ParseRuns(argv[2], runs)) {
-        fputs("usage: twapp --bench N [--source NAME]   (N runs per figure, 1 to 1000)\n", stderr);
+    if (argc < 2 || !ParseRuns(argv[1], runs)) {
+        fputs("usage: source_bench N [--source NAME]   (N runs per figure, 1 to 1000)\n", stderr);
         return kExitUsage;
     }
-    for (int i = 3; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         if (strcmp(argv[i], "--source") == 0 && i + 1 < argc) {
             source = argv[++i];
         } else {
-            fprintf(stderr, "twapp: unexpected argument %s\n", argv[i]);
+            fprintf(stderr, "source_bench: unexpected argument %s\n", argv[i]);
             return kExitUsage;
         }
     }
@@ -836,11 +836,11 @@ int BenchMain(int argc, char** argv) {
     std::string error;
     TW_IDENTITY found = {};
     if (!session.Load(&error)) {
-        fprintf(stderr, "twapp: loading the Data Source Manager: %s\n", error.c_str());
+        fprintf(stderr, "source_bench: loading the Data Source Manager: %s\n", error.c_str());
         return kExitFailure;
     }
     if (!session.OpenManager() || !session.FindSource(source, found) || !session.OpenSource(found)) {
-        fprintf(stderr, "twapp: opening the source: %s\n", session.lastError().c_str());
+        fprintf(stderr, "source_bench: opening the source: %s\n", session.lastError().c_str());
         return kExitFailure;
     }
     StandIn standIn;
@@ -855,15 +855,17 @@ int BenchMain(int argc, char** argv) {
     const size_t sizeCount = steered != nullptr ? sizeof kSizes / sizeof kSizes[0] : 1;
     for (size_t i = 0; i < sizeCount; ++i) {
         if (!BenchSize(session, steered, kSizes[i], runs, checks, &error)) {
-            fprintf(stderr, "twapp: bench at %s: %s\n", SizeName(kSizes[i].width, kSizes[i].height).c_str(),
+            fprintf(stderr, "source_bench: bench at %s: %s\n", SizeName(kSizes[i].width, kSizes[i].height).c_str(),
                     error.c_str());
             return kExitFailure;
         }
     }
     if (steered != nullptr && !BenchFirstImage(session, *steered, runs, checks, &error)) {
-        fprintf(stderr, "twapp: bench of the first image: %s\n", error.c_str());
+        fprintf(stderr, "source_bench: bench of the first image: %s\n", error.c_str());
         return kExitFailure;
     }
     checks.Print();
     return kExitOk;
 }
+
+int main(int argc, char** argv) { return BenchMain(argc, argv); }

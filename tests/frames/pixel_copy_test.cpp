@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "preview/pixel_copy.h"
+#include "frames/pixel_copy.h"
 
 namespace {
 
