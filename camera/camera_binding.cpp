@@ -13,8 +13,6 @@
 #include "framework/diag_log.h"
 #include "framework/module_instance.h"
 
-int g_BindingLanguage = 0;
-
 namespace {
 
 constexpr DWORD kCompanyBytes = 64;
@@ -70,15 +68,6 @@ bool QueryWideText(HKEY key, const wchar_t* valueName, wchar_t* text, DWORD char
     const DWORD read = size / sizeof(wchar_t);
     text[read < chars ? read : chars - 1] = L'\0';
     return true;
-}
-
-// The maker's key name, from the product family's key.
-bool ReadCompany(char (&company)[kCompanyBytes]) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ardentis", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    const bool read = QueryText(key, "Company", company, sizeof company);
-    RegCloseKey(key);
-    return read;
 }
 
 int LanguageFromText(const char* text) {
@@ -165,10 +154,18 @@ void Decode(UINT codePage, const char* text, wchar_t* wide, int chars) {
 
 }  // namespace
 
+bool ReadCompanyName(char (&company)[kCompanyBytes]) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ardentis", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    const bool read = QueryText(key, "Company", company, sizeof company);
+    RegCloseKey(key);
+    return read;
+}
+
 void ReadInstallSettings(InstallSettings* settings) {
     *settings = InstallSettings{};
     char company[kCompanyBytes];
-    settings->productKey = ReadCompany(company);
+    settings->productKey = ReadCompanyName(company);
     if (!settings->productKey) return;
     snprintf(settings->keyName, sizeof settings->keyName, "Software\\%s\\Settings", company);
     HKEY key = nullptr;
@@ -190,7 +187,6 @@ int BindCameraLibrary(BindingReport* report) {
 
 int BindCameraLibrary(const InstallSettings& settings, BindingReport* report) {
     BindingReport found = {};
-    g_BindingLanguage = 0;
     if (!settings.productKey) {
         found.result = kBindingNoProductKey;
         if (report != nullptr) *report = found;
@@ -200,7 +196,7 @@ int BindCameraLibrary(const InstallSettings& settings, BindingReport* report) {
     DIAG_LOG("settings key %s: language %d, SdkPath %s", settings.keyName, settings.language,
              settings.hasFolder ? DiagUtf8(settings.folder, folder, sizeof folder)
                                 : "(none or not a full path: the module's folder)");
-    g_BindingLanguage = settings.language;
+    found.language = settings.language;
 
     HMODULE library = nullptr;
     found.loadError = ERROR_SUCCESS;
@@ -239,16 +235,16 @@ void ShowBindingFailure(const BindingReport& report) {
     UINT codePage = 1252;
     if (report.missingEntry != nullptr) {
         format = kNotCameraLibraryTextEnglish;
-        if (g_BindingLanguage == 1) {
+        if (report.language == 1) {
             format = kNotCameraLibraryTextSimplified;
             caption = kFailureCaptionSimplified;
             codePage = 936;
-        } else if (g_BindingLanguage == 2) {
+        } else if (report.language == 2) {
             format = kNotCameraLibraryTextTraditional;
             caption = kFailureCaptionTraditional;
             codePage = 950;
         }
-    } else if (g_BindingLanguage == 1) {
+    } else if (report.language == 1) {
         // The load failure has no Traditional text: English stands in for it.
         format = kFailureTextSimplified;
         caption = kFailureCaptionSimplified;

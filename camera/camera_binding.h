@@ -27,6 +27,9 @@ struct InstallSettings {
 // What a binding found, for the log and for the message that tells the user.
 struct BindingReport {
     int result;
+    // The interface language the installation chose: 0 English, 1 Simplified
+    // Chinese, 2 Traditional Chinese (LanguageIndex takes it from here).
+    int language;
     // The library's full path as tried; empty without a product key.
     wchar_t libraryPath[kLibraryPathChars];
     // The system's error of a failed load (126 not found, 193 wrong word size).
@@ -38,17 +41,17 @@ struct BindingReport {
     bool startedBefore;
 };
 
-// The interface language the installation chose, as BindCameraLibrary found
-// it: 0 English, 1 Simplified Chinese, 2 Traditional Chinese.
-extern int g_BindingLanguage;
-
 // Reads the installation's values from the machine's registry, adding nothing to it.
 void ReadInstallSettings(InstallSettings* settings);
 
+// The maker's key name, the `Company` value of "Software\Ardentis", as
+// every reader of the installation takes it: any type of value as text, at
+// most 63 characters; false when it cannot be read.
+bool ReadCompanyName(char (&company)[64]);
+
 // Loads "VXCAMSDK.dll" from the installation's folder (or, when it names no
-// usable folder, from the folder of this module) and fills g_CameraLibrary;
-// sets g_BindingLanguage. Shows nothing: the caller decides whether anybody
-// is there to tell.
+// usable folder, from the folder of this module) and fills g_CameraLibrary.
+// Shows nothing: the caller decides whether anybody is there to tell.
 int BindCameraLibrary(const InstallSettings& settings, BindingReport* report);
 // The same after reading the settings.
 int BindCameraLibrary(BindingReport* report);

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "camera_binding.h"
+
 namespace {
 
 constexpr char kDefaultCompany[] = "Vexelor";
-constexpr DWORD kCompanyBytes = 128;
+constexpr DWORD kCompanyBytes = 64;
 constexpr DWORD kSettingBytes = 256;
 
 void CopyText(char* dest, size_t size, const char* source, size_t length) {
@@ -36,22 +38,9 @@ HKEY OpenSettingsKey(REGSAM access) {
 }  // namespace
 
 void GetCompanyName(char* name, size_t size) {
-    char data[kCompanyBytes];
-    DWORD type = REG_NONE;
-    DWORD bytes = sizeof data;
-    bool accepted = false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Ardentis", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        accepted = RegQueryValueExA(key, "Company", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) ==
-                       ERROR_SUCCESS &&
-                   (type == REG_SZ || type == REG_EXPAND_SZ) && (bytes == 0 || data[bytes - 1] == '\0');
-        RegCloseKey(key);
-    }
-    if (!accepted) {
-        CopyText(name, size, kDefaultCompany, strlen(kDefaultCompany));
-        return;
-    }
-    CopyText(name, size, data, strnlen(data, bytes));
+    char company[64];
+    const char* chosen = ReadCompanyName(company) ? company : kDefaultCompany;
+    CopyText(name, size, chosen, strlen(chosen));
 }
 
 void ReadUserSetting(const char* valueName, char* text, size_t size) {

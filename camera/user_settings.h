@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-// The maker's key name ("Vexelor" when it cannot be read) into `name`.
+// The maker's key name, as the binding reads it ("Vexelor" when it cannot
+// be read), into `name`.
 void GetCompanyName(char* name, size_t size);
 // The stored text of `valueName` into `text`; `text` is left unchanged on any failure.
 void ReadUserSetting(const char* valueName, char* text, size_t size);

@@ -23,8 +23,6 @@ BOOL CModuleApp::InitInstance() { return TRUE; }
 
 int CModuleApp::ExitInstance() { return 0; }
 
-CModuleApp* CModuleApp::Current() { return g_pModuleApp; }
-
 bool CModuleApp::IsProcessEnding() { return g_bProcessEnding; }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

@@ -19,8 +19,6 @@ public:
     virtual BOOL InitInstance();
     virtual int ExitInstance();
 
-    // The module's application object, or null when it has none.
-    static CModuleApp* Current();
     // True while the module is detached because the process ends: the other
     // threads are gone already and other modules may be detached before this one.
     static bool IsProcessEnding();

@@ -32,8 +32,6 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
 
-    UINT GetTemplateId() const { return m_nIDTemplate; }
-
     // Whether one of the object's handlers is running: a modal loop inside
     // it runs other code, which may ask for the object to go.
     bool IsHandling() const { return m_nHandlerDepth > 0; }

@@ -18,7 +18,7 @@ HWND UsableParent(HWND parent) { return parent != nullptr && ::IsWindow(parent) 
 
 PreviewPort* NewPreviewWindow(HWND parent, const CameraDevInfo& device, PreviewNotifier notify) {
     CPreviewWin* window = new (std::nothrow) CPreviewWin(CWnd::FromHandle(UsableParent(parent)), &device, notify);
-    if (window != nullptr && window->m_pSession == nullptr) {
+    if (window != nullptr && !window->HasSession()) {
         delete window;
         return nullptr;
     }
@@ -64,7 +64,7 @@ void DeletePreviewWindow(PreviewPort* window) {
     if (window == nullptr) return;
     auto* preview = static_cast<CPreviewWin*>(window);
     if (preview->IsHandling()) {
-        preview->m_bDeleteWhenIdle = true;
+        preview->DeleteWhenIdle();
         return;
     }
     delete preview;

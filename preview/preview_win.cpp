@@ -43,22 +43,7 @@ BEGIN_MESSAGE_MAP(CPreviewWin, CDialog)
 END_MESSAGE_MAP()
 
 CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify)(TW_UINT16 message))
-    : CDialog(IDD_PREVIEW_EN, parent),
-      m_pSession(nullptr),
-      m_DevInfo(),
-      m_strCameraName(),
-      m_pfnNotify(notify),
-      m_hDisplayWnd(nullptr),
-      m_nDisplayWidth(0),
-      m_nDisplayHeight(0),
-      m_nMinClientHeight(0),
-      m_nMinClientWidth(0),
-      m_fDisplayFps(0),
-      m_fCaptureFps(0),
-      m_FrameStat(),
-      m_PrevFrameStat(),
-      m_dwLastStatTick(0),
-      m_bIgnoreOverlayOnSnap(TRUE) {
+    : CDialog(IDD_PREVIEW_EN, parent), m_pfnNotify(notify) {
     if (device != nullptr) m_DevInfo = *device;
     m_pSession = CameraSession::Create(m_DevInfo);
     // A friendly name without terminator runs on into the fields after it,

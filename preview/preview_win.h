@@ -40,37 +40,12 @@ public:
     bool ReadFrame(FrameReader& reader) override;
     void ClosePreview() override;
 
-    // The camera, its capture and the frames the transfers copy; null only
-    // when memory for it could not be had (NewPreviewWindow then deletes the window).
-    CameraSession* m_pSession;
-    CameraDevInfo m_DevInfo;
-    char m_strCameraName[sizeof(CameraDevInfo) - offsetof(CameraDevInfo, friendlyName) + 1];
-    int (*m_pfnNotify)(TW_UINT16 message);
-    CStatic m_wndDisplay;
-    HWND m_hDisplayWnd;
-    int32_t m_nDisplayWidth;
-    int32_t m_nDisplayHeight;
-    CStatusBar m_wndStatusBar;
-    int32_t m_nMinClientHeight;
-    int32_t m_nMinClientWidth;
-    float m_fDisplayFps;
-    float m_fCaptureFps;
-    FrameStatistic m_FrameStat;
-    FrameStatistic m_PrevFrameStat;
-    uint32_t m_dwLastStatTick;
-    BOOL m_bIgnoreOverlayOnSnap;
-
-    // The open timer is set and has not fired yet.
-    bool m_bOpenPending = false;
-    // Without the user interface: open failures show no message box.
-    bool m_bSilentFailures = false;
-    // The library's status of the failed open (camera_open.cpp), 0 when none failed.
-    int m_nOpenFailure = 0;
-    // This window has asked the application to close it since it was made.
-    bool m_bCloseRequested = false;
-    // The TWAIN side deleted the window while one of its handlers ran: the
+    // False when memory for its camera session could not be had: such a
+    // window is deleted again unused.
+    bool HasSession() const { return m_pSession != nullptr; }
+    // The TWAIN side deletes the window while one of its handlers runs: the
     // object goes once the outermost handler has returned.
-    bool m_bDeleteWhenIdle = false;
+    void DeleteWhenIdle() { m_bDeleteWhenIdle = true; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -116,6 +91,34 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void ApplyZoom(float ratio);
+
+    // The camera, its capture and the frames the transfers copy.
+    CameraSession* m_pSession = nullptr;
+    CameraDevInfo m_DevInfo = {};
+    char m_strCameraName[sizeof(CameraDevInfo) - offsetof(CameraDevInfo, friendlyName) + 1] = {};
+    int (*m_pfnNotify)(TW_UINT16 message) = nullptr;
+    CStatic m_wndDisplay;
+    HWND m_hDisplayWnd = nullptr;
+    int32_t m_nDisplayWidth = 0;
+    int32_t m_nDisplayHeight = 0;
+    CStatusBar m_wndStatusBar;
+    int32_t m_nMinClientHeight = 0;
+    int32_t m_nMinClientWidth = 0;
+    float m_fDisplayFps = 0;
+    float m_fCaptureFps = 0;
+    FrameStatistic m_FrameStat = {};
+    FrameStatistic m_PrevFrameStat = {};
+    uint32_t m_dwLastStatTick = 0;
+    BOOL m_bIgnoreOverlayOnSnap = TRUE;
+    // The open timer is set and has not fired yet.
+    bool m_bOpenPending = false;
+    // Without the user interface: open failures show no message box.
+    bool m_bSilentFailures = false;
+    // The library's status of the failed open (camera_open.cpp), 0 when none failed.
+    int m_nOpenFailure = 0;
+    // This window has asked the application to close it since it was made.
+    bool m_bCloseRequested = false;
+    bool m_bDeleteWhenIdle = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -8,8 +8,10 @@
 
 #include "twain_types.h"
 
-// The manager's allocator for later blocks; null returns to GlobalAlloc.
-void UseManagerAllocator(DSM_MEMALLOCATE allocate);
+// The record of the manager's entry points that the source keeps for its
+// session (DAT_ENTRYPOINT): its DSM_MemAllocate, when set, makes the blocks;
+// without one, or with no record, GlobalAlloc does.
+void UseManagerEntry(const TW_ENTRYPOINT* entry);
 
 // A zeroed block of `bytes` that GlobalLock opens: the manager's when it gave
 // an allocator, otherwise movable global memory. Null when memory is short.

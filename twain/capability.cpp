@@ -8,8 +8,7 @@ TW_UINT16 HandleCapability(SourceContext& context, const Triplet& triplet) {
     TW_UINT16& conditionCode = context.status.ConditionCode;
     auto& capability = *static_cast<TW_CAPABILITY*>(triplet.pData);
     // An unsupported capability is TWCC_CAPUNSUPPORTED for every protocol.
-    if (context.capabilityStore == nullptr || RecordOfCapability(*context.capabilityStore, capability.Cap) == nullptr)
-        return Fail(context, TWCC_CAPUNSUPPORTED);
+    if (RecordOfCapability(*context.capabilityStore, capability.Cap) == nullptr) return Fail(context, TWCC_CAPUNSUPPORTED);
     const TW_UINT16 result = NegotiateCapability(*context.capabilityStore, triplet.MSG, capability, &conditionCode);
     if (KnowsOnlyEarlyConditionCodes(context.appIdentity) && conditionCode > TWCC_BADDEST)
         conditionCode = TWCC_BADCAP;

@@ -12,7 +12,6 @@ TW_UINT16 SetEntryPoint(SourceContext& context, const TW_ENTRYPOINT& given) {
     if (given.Size < sizeof(TW_ENTRYPOINT) || given.DSM_Entry == nullptr) return Fail(context, TWCC_BADVALUE);
     context.managerEntry = given;
     context.managerEntry.Size = sizeof(TW_ENTRYPOINT);
-    UseManagerAllocator(reinterpret_cast<DSM_MEMALLOCATE>(given.DSM_MemAllocate));
     return TWRC_SUCCESS;
 }
 
@@ -34,7 +33,4 @@ TW_UINT16 HandleEntryPoint(SourceContext& context, const Triplet& triplet) {
     }
 }
 
-void ForgetManagerEntry(SourceContext& context) {
-    memset(&context.managerEntry, 0, sizeof context.managerEntry);
-    UseManagerAllocator(nullptr);
-}
+void ForgetManagerEntry(SourceContext& context) { memset(&context.managerEntry, 0, sizeof context.managerEntry); }

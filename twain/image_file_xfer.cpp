@@ -165,7 +165,7 @@ TW_UINT16 HandleImageFileXfer(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = nullptr;
     int width = 0;
     int height = 0;
-    const TW_UINT16 missing = RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
+    const TW_UINT16 missing = OpenCameraForImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
     if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
     const char* name = context.transferFile[0] != '\0' ? context.transferFile : kDefaultTransferFile;
     if (!WriteFrameFile(*window, width, height, name)) return Fail(context, TWCC_OPERATIONERROR);

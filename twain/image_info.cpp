@@ -9,7 +9,7 @@ TW_UINT16 HandleImageInfo(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = nullptr;
     int width = 0;
     int height = 0;
-    const TW_UINT16 missing = RequestImage(context, TWCC_NODS, &window, &width, &height);
+    const TW_UINT16 missing = OpenCameraForImage(context, TWCC_NODS, &window, &width, &height);
     if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
     // A library that says no positive size has no image to describe.
     if (width <= 0 || height <= 0) return Fail(context, TWCC_OPERATIONERROR);

@@ -12,7 +12,7 @@ TW_UINT16 HandleImageLayout(SourceContext& context, const Triplet& triplet) {
             PreviewPort* window = nullptr;
             int width = 0;
             int height = 0;
-            const TW_UINT16 missing = RequestImage(context, TWCC_NODS, &window, &width, &height);
+            const TW_UINT16 missing = OpenCameraForImage(context, TWCC_NODS, &window, &width, &height);
             if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
             auto& layout = *static_cast<TW_IMAGELAYOUT*>(triplet.pData);
             layout.Frame.Left = WholeFix32(0);

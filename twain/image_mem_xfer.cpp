@@ -104,7 +104,7 @@ TW_UINT16 HandleImageMemXfer(SourceContext& context, const Triplet& triplet) {
     PreviewPort* window = nullptr;
     int width = 0;
     int height = 0;
-    const TW_UINT16 missing = RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
+    const TW_UINT16 missing = OpenCameraForImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
     if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
     TW_UINT32 size = 0;
     const bool describable = PackedRgbBytes(width, height, &size);

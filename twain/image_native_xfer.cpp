@@ -48,7 +48,7 @@ TW_UINT16 HandleImageNativeXfer(SourceContext& context, const Triplet& triplet) 
     PreviewPort* window = nullptr;
     int width = 0;
     int height = 0;
-    const TW_UINT16 missing = RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
+    const TW_UINT16 missing = OpenCameraForImage(context, TWCC_OPERATIONERROR, &window, &width, &height);
     if (missing != TWCC_SUCCESS) return FailImageRequest(context, missing);
     HGLOBAL bitmap = nullptr;
     const TW_UINT16 failed = MakeBitmap(*window, width, height, &bitmap);

@@ -24,14 +24,14 @@ bool TransferPending(const SourceContext& context) {
 
 }  // namespace
 
-PreviewPort* PreviewForImageRequest(SourceContext& context) {
+PreviewPort* PreviewWithCameraOpen(SourceContext& context) {
     if (context.previewWin != nullptr && context.previewThread == GetCurrentThreadId())
         context.previewWin->OpenCameraNow();
     return context.previewWin;
 }
 
-TW_UINT16 RequestImage(SourceContext& context, TW_UINT16 noWindow, PreviewPort** window, int* width, int* height) {
-    *window = PreviewForImageRequest(context);
+TW_UINT16 OpenCameraForImage(SourceContext& context, TW_UINT16 noWindow, PreviewPort** window, int* width, int* height) {
+    *window = PreviewWithCameraOpen(context);
     if (*window == nullptr) return noWindow;
     if (const TW_UINT16 failed = OpenFailureCode(**window)) return failed;
     // Closed by the window's own close sequence: no camera, and no frame of now.

@@ -8,7 +8,7 @@
 // The preview window, with its camera opened first when the window is still
 // waiting for its first timer to do so and this is the window's own thread
 // (a transfer on another thread never touches the window); null without one.
-PreviewPort* PreviewForImageRequest(SourceContext& context);
+PreviewPort* PreviewWithCameraOpen(SourceContext& context);
 
 // The window and the size of the image a request is about: while a
 // transfer is pending (states 6 and 7) the size the first request read, so
@@ -20,7 +20,7 @@ PreviewPort* PreviewForImageRequest(SourceContext& context);
 // window could not open its camera (held by another application:
 // TWCC_DENIED; no memory for its frames: TWCC_LOWMEMORY; not answering:
 // TWCC_CHECKDEVICEONLINE); the library not saying (TWCC_CHECKDEVICEONLINE).
-TW_UINT16 RequestImage(SourceContext& context, TW_UINT16 noWindow, PreviewPort** window, int* width, int* height);
+TW_UINT16 OpenCameraForImage(SourceContext& context, TW_UINT16 noWindow, PreviewPort** window, int* width, int* height);
 
 // Fails an image request with `conditionCode`, or with TWCC_OPERATIONERROR
 // for an application that knows only the early condition codes.

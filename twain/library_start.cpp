@@ -44,7 +44,7 @@ BOOL CALLBACK StartOnce(PINIT_ONCE, PVOID, PVOID*) {
                                                      : "no usable camera library");
         return TRUE;
     }
-    LanguageIndex = g_BindingLanguage;
+    LanguageIndex = g_binding.language;
     // The library's initialisation is meant to run once in a process.
     if (g_binding.startedBefore)
         DIAG_LOG("camera library started already in this process");

@@ -11,7 +11,7 @@ TW_UINT16 HandleSetupMemXfer(SourceContext& context, const Triplet& triplet) {
     int width = 0;
     int height = 0;
     // The size the transfer delivers: that of DAT_IMAGEINFO, binned or cropped.
-    if (RequestImage(context, TWCC_OPERATIONERROR, &window, &width, &height) != TWCC_SUCCESS) return TWRC_CANCEL;
+    if (OpenCameraForImage(context, TWCC_OPERATIONERROR, &window, &width, &height) != TWCC_SUCCESS) return TWRC_CANCEL;
     TW_UINT32 size = 0;
     // Announcing a wrapped size would have the application allocate a buffer
     // far too small for the image.

@@ -63,7 +63,7 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->userInterfaceShown = false;
     context->applicationClosing = false;
     context->closeCount = 0;
-    UseManagerAllocator(nullptr);
+    UseManagerEntry(&context->managerEntry);
     context->transferFileRefused = false;
     return context;
 }
@@ -115,7 +115,7 @@ void CloseWindowOfEndedThread(SourceContext& context) {
 
 void DestroySourceContext(SourceContext* context) {
     if (context == nullptr) return;
-    UseManagerAllocator(nullptr);
+    UseManagerEntry(nullptr);
     if (context->capabilityStore != nullptr) {
         ClearCapabilityStore(*context->capabilityStore);
         delete context->capabilityStore;

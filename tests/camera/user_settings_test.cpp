@@ -13,8 +13,8 @@
 namespace {
 
 const char kValue[] = "IgnoreOverlayOnSnap";
-const std::string kCompany127(127, 'M');
-const std::string kCompany128(128, 'M');
+const std::string kCompany63(63, 'M');
+const std::string kCompany64(64, 'M');
 const std::string kText256(256, 'T');
 
 std::string SettingsKey(const std::string& company) { return "Software\\" + company + "\\Pelmora\\Settings"; }
@@ -82,7 +82,7 @@ protected:
     void TearDown() override { Clear(); }
     static void Clear() {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Ardentis");
-        for (const std::string& company : {std::string("Vexelor"), std::string("Acme"), kCompany127})
+        for (const std::string& company : {std::string("Vexelor"), std::string("Acme"), kCompany63})
             RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\" + company + "\\Pelmora").c_str());
     }
     std::string Read(const char* initial = "unchanged") {
@@ -117,11 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompanyCase{"Text", REG_SZ, std::string("Acme", 5), "Acme"},
                       CompanyCase{"ExpandableTextNotExpanded", REG_EXPAND_SZ, std::string("%TEMP%", 7), "%TEMP%"},
                       CompanyCase{"Empty", REG_SZ, std::string(), ""},
-                      CompanyCase{"Of127Characters", REG_SZ, kCompany127 + '\0', kCompany127.c_str()},
-                      CompanyCase{"Of128CharactersIsTooLong", REG_SZ, kCompany128 + '\0', "Vexelor"},
-                      CompanyCase{"WithoutTerminator", REG_SZ, std::string("Acme", 4), "Vexelor"},
-                      CompanyCase{"Number", REG_DWORD, std::string("\x01\x00\x00\x00", 4), "Vexelor"},
-                      CompanyCase{"Binary", REG_BINARY, std::string("Acme", 5), "Vexelor"}),
+                      CompanyCase{"Of63Characters", REG_SZ, kCompany63 + '\0', kCompany63.c_str()},
+                      CompanyCase{"Of64CharactersIsTooLong", REG_SZ, kCompany64 + '\0', "Vexelor"},
+                      // As the binding takes the value: the text ends at the data's end, whatever its type.
+                      CompanyCase{"WithoutTerminator", REG_SZ, std::string("Acme", 4), "Acme"},
+                      CompanyCase{"Number", REG_DWORD, std::string("\x01\x00\x00\x00", 4), "\x01"},
+                      CompanyCase{"Binary", REG_BINARY, std::string("Acme", 5), "Acme"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(UserSettings, CompanyWithoutProductFamilyKeyIsVexelor) {

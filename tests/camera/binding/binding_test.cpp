@@ -48,7 +48,6 @@ protected:
     void SetUp() override {
         ClearAll();
         g_CameraLibrary = CameraLibrary{};
-        g_BindingLanguage = -7;
         g_hModuleInstance = nullptr;
         GetCurrentDirectoryA(MAX_PATH, m_savedDirectory);
         m_watcher.reset(new MessageBoxWatcher());
@@ -98,7 +97,7 @@ TEST_P(BindingWithoutProductKey, FailsSilentlyAndLoadsNothing) {
     EXPECT_TRUE(m_lastSeen.empty());
     EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
     EXPECT_EQ(g_CameraLibrary.entries[kCameraEntry_CameraSdkInit], nullptr);
-    EXPECT_EQ(g_BindingLanguage, 0);
+    EXPECT_EQ(m_report.language, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BindingWithoutProductKey,
@@ -175,7 +174,7 @@ class BindingLanguage : public Binding, public ::testing::WithParamInterface<Lan
 TEST_P(BindingLanguage, FollowsTheExactText) {
     WriteInstallRegistry("Vexelor", GetParam().text, PartialLibraryDir().c_str());
     EXPECT_EQ(Bind(), kBindingDone);
-    EXPECT_EQ(g_BindingLanguage, GetParam().language);
+    EXPECT_EQ(m_report.language, GetParam().language);
     EXPECT_TRUE(m_lastSeen.empty());
 }
 
@@ -202,7 +201,7 @@ TEST_P(BindingLoadFailure, ShowsTheFullPathAndTheSystemsError) {
     WriteInstallRegistry("Vexelor", c.language, empty.path().c_str());
 
     EXPECT_EQ(Bind(), kBindingLoadFailed);
-    EXPECT_EQ(g_BindingLanguage, c.bindingLanguage);
+    EXPECT_EQ(m_report.language, c.bindingLanguage);
     EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
     ASSERT_EQ(m_lastSeen.size(), 1u);
     const SeenMessageBox& box = m_lastSeen[0];
