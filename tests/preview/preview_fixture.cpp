@@ -41,6 +41,12 @@ bool PreviewFixture::WaitForStatusTicks(int count) {
                      1500 * static_cast<DWORD>(count) + 2000);
 }
 
+bool PreviewFixture::FramesDrawn(int count) {
+    const int target = session.CameraCallCount("CameraDisplayRGB24") + count;
+    return PumpUntil([&] { return session.CameraCallCount("CameraDisplayRGB24") >= target; },
+                     200 * static_cast<DWORD>(count) + 5000);
+}
+
 StatusLine PreviewFixture::Status() {
     StatusLine line;
     const std::string text = StatusText(preview);

@@ -35,6 +35,8 @@ protected:
     bool WaitForStreaming(DWORD timeoutMs = 8000);
     // Runs messages until `count` more statistics ticks have rewritten the status line.
     bool WaitForStatusTicks(int count);
+    // Runs messages until the capture thread has drawn `count` more frames.
+    bool FramesDrawn(int count);
     StatusLine Status();
     void Click(int id);
 

@@ -227,15 +227,19 @@ protected:
 TEST_F(PreviewFrameSize, AChangeOfFrameSizeRepaintsTheWholeDialogOnce) {
     ShowPreview();
     ASSERT_TRUE(WaitForStreaming());
-    PumpFor(300);
+    // Once frames are drawn, the window's own first paint is behind it.
+    ASSERT_TRUE(FramesDrawn(3));
     WholePaintCounter paints(preview);
-    PumpFor(1000);
+    // A whole repaint that should not come: twenty frames give it the time to show.
+    ASSERT_TRUE(FramesDrawn(20));
     EXPECT_EQ(paints.count, 0) << "frames of the same size";
 
     // Smaller frames than the camera's largest, as another resolution gives.
     ASSERT_EQ(session.simcam.setFault(0, "oversize = 320x240"), 0);
     ASSERT_TRUE(PumpUntil([&] { return StatusText(preview).rfind("| Resolution:320*240 |", 0) == 0; }, 5000));
-    PumpFor(1000);
+    ASSERT_TRUE(PumpUntil([&] { return paints.count >= 1; }, 5000)) << "no repaint for the new size";
+    // A second repaint that should not come.
+    ASSERT_TRUE(FramesDrawn(20));
     EXPECT_EQ(paints.count, 1);
 }
 
@@ -286,6 +290,7 @@ TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndAsksNothing
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
     EXPECT_EQ(session.CameraCalls(true), "");
     EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 0);
+    // A late camera call that should not come: the loop runs on a while to let it show.
     PumpFor(200);
     EXPECT_EQ(session.CameraCalls(true), "");
 }

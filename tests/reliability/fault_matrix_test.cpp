@@ -133,8 +133,11 @@ void NoFrameAtAll(FaultRun& run) {
 void FramesStop(FaultRun& run) {
     run.EnableHidden();
     ASSERT_TRUE(run.Streaming());
+    const int fetched = run.session.CameraCallCount("CameraGetImageBuffer");
     run.session.simcam.setFault(0, "stall_after = 0");
-    PumpFor(1500);
+    // A fetch begun after the fault has come back empty: the one in flight may still bring a frame.
+    ASSERT_TRUE(PumpUntil([&] { return run.session.CameraCallCount("CameraGetImageBuffer") >= fetched + 2; },
+                          kStreamMs));
     EXPECT_EQ(NativeTransfer(run.session, kWidth, kHeight), TWRC_XFERDONE);
     EXPECT_EQ(run.State(), kStateTransferring);
 }
@@ -210,22 +213,23 @@ struct FaultCase {
     const char* camera;   // fault lines of the camera's configuration
     const char* library;  // library faults, set after loading
     void (*provoke)(FaultRun&);
+    TW_UINT32 afterReset;  // the state the application's reset leaves
 };
 
 const FaultCase kFaults[] = {
-    {"EnumerationError", "", "enumerate_status = -1", EnumerationError},
-    {"NoCamera", "", "enumerate_limit = 0", NoCamera},
-    {"InitError", "init_status = -1", "", InitError},
-    {"InitAlreadyOpen", "init_status = -18", "", AlreadyOpen},
-    {"InitAlreadyOpenWithInterface", "init_status = -18", "", InitErrorWithInterface},
-    {"ResolutionUnreadable", "resolution_status = -1", "", ResolutionFails},
-    {"ProcessingFails", "process_status = -1", "", ProcessFails},
-    {"NoFrameAtAll", "stall_after = 0", "", NoFrameAtAll},
-    {"FramesStop", "", "", FramesStop},
-    {"CameraRemovedWhileStreaming", "", "", CameraRemoved},
-    {"FrameLargerThanAdvertised", "", "", OversizeMidStream},
-    {"EveryFrameLargerThanAdvertised", "oversize = 400x300", "", OversizeFromTheStart},
-    {"CaptureThreadOutlastsTheClose", "fetch_hang_ms = 4000", "", CaptureThreadHangs},
+    {"EnumerationError", "", "enumerate_status = -1", EnumerationError, kStateEnabled},
+    {"NoCamera", "", "enumerate_limit = 0", NoCamera, kStateOpen},
+    {"InitError", "init_status = -1", "", InitError, kStateEnabled},
+    {"InitAlreadyOpen", "init_status = -18", "", AlreadyOpen, kStateEnabled},
+    {"InitAlreadyOpenWithInterface", "init_status = -18", "", InitErrorWithInterface, kStateEnabled},
+    {"ResolutionUnreadable", "resolution_status = -1", "", ResolutionFails, kStateEnabled},
+    {"ProcessingFails", "process_status = -1", "", ProcessFails, kStateEnabled},
+    {"NoFrameAtAll", "stall_after = 0", "", NoFrameAtAll, kStateEnabled},
+    {"FramesStop", "", "", FramesStop, kStateEnabled},
+    {"CameraRemovedWhileStreaming", "", "", CameraRemoved, kStateOpen},
+    {"FrameLargerThanAdvertised", "", "", OversizeMidStream, kStateEnabled},
+    {"EveryFrameLargerThanAdvertised", "oversize = 400x300", "", OversizeFromTheStart, kStateEnabled},
+    {"CaptureThreadOutlastsTheClose", "fetch_hang_ms = 4000", "", CaptureThreadHangs, kStateOpen},
 };
 
 class Fault : public ::testing::TestWithParam<FaultCase> {
@@ -251,13 +255,11 @@ TEST_P(Fault, IsAnsweredWithItsCodesAndTheNextAcquisitionWorks) {
         // The application winds down as after any failure.
         TW_PENDINGXFERS pending = {};
         session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-        const TW_UINT32 state = ProbeState(session);
-        if (state >= kStateEnabled) {
-            EXPECT_EQ(session.Disable(), TWRC_SUCCESS);
-        }
+        EXPECT_EQ(ProbeState(session), GetParam().afterReset);
+        // A source the fault left disabled refuses the disabling as out of sequence.
+        EXPECT_EQ(session.Disable(), GetParam().afterReset == kStateEnabled ? TWRC_SUCCESS : TWRC_FAILURE);
         EXPECT_EQ(ProbeState(session), kStateOpen);
         EXPECT_FALSE(CameraOpenAnywhere(kSerial)) << "the camera stayed open";
-        PumpFor(100);
     }
     ClearFaults(session);
     std::string why;

@@ -143,65 +143,6 @@ protected:
     }
 };
 
-TEST_F(MemoryTransfer, ExactBufferKeepsAddressAndLength) {
-    Ready(7, 5);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 105);
-    TW_IMAGEMEMXFER xfer = {};
-    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-    xfer.Memory.Length = 105;
-    xfer.Memory.TheMem = GlobalLock(block);
-    void* address = xfer.Memory.TheMem;
-    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
-    EXPECT_EQ(context().state, kStateTransferring);
-    EXPECT_EQ(V(xfer.Memory.TheMem), address);
-    EXPECT_EQ(V(xfer.Memory.Length), 105u);
-    EXPECT_EQ(V(xfer.Compression), 0);
-    EXPECT_EQ(V(xfer.BytesPerRow), 21u);
-    EXPECT_EQ(V(xfer.Columns), 7u);
-    EXPECT_EQ(V(xfer.Rows), 5u);
-    EXPECT_EQ(V(xfer.XOffset), 0u);
-    EXPECT_EQ(V(xfer.YOffset), 0u);
-    EXPECT_EQ(V(xfer.BytesWritten), 105u);
-    const std::vector<uint8_t> expected = Expected(7, 5);
-    EXPECT_EQ(memcmp(V(xfer.Memory.TheMem), expected.data(), expected.size()), 0);
-    GlobalUnlock(block);
-    GlobalFree(block);
-}
-
-TEST_F(MemoryTransfer, ShortBlockIsEnlargedAndReported) {
-    Ready(6, 4);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 71);
-    TW_IMAGEMEMXFER xfer = {};
-    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-    xfer.Memory.Length = 71;
-    xfer.Memory.TheMem = GlobalLock(block);
-    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GETNEXT, &xfer), TWRC_XFERDONE);
-    EXPECT_EQ(V(xfer.Memory.Length), 72u);
-    HGLOBAL grown = GlobalHandle(V(xfer.Memory.TheMem));
-    ASSERT_NE(grown, nullptr);
-    EXPECT_EQ(GlobalSize(grown), 72u);
-    const std::vector<uint8_t> expected = Expected(6, 4);
-    EXPECT_EQ(memcmp(V(xfer.Memory.TheMem), expected.data(), expected.size()), 0);
-    GlobalUnlock(grown);
-    GlobalFree(grown);
-}
-
-TEST_F(MemoryTransfer, BufferHandedOverAsAHandleIsLockedForTheCopy) {
-    Ready(5, 3);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 45);
-    TW_IMAGEMEMXFER xfer = {};
-    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
-    xfer.Memory.Length = 45;
-    xfer.Memory.TheMem = block;
-    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
-    EXPECT_EQ(V(xfer.Memory.TheMem), block);
-    auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
-    const std::vector<uint8_t> expected = Expected(5, 3);
-    EXPECT_EQ(memcmp(bytes, expected.data(), expected.size()), 0);
-    GlobalUnlock(block);
-    GlobalFree(block);
-}
-
 TEST_F(MemoryTransfer, ShortBufferThatIsNoGlobalBlockFailsInStateSeven) {
     Ready(4, 4);
     uint8_t stack[8] = {};
@@ -312,17 +253,25 @@ enum class BufferKind {
 #endif
 };
 
-struct BufferCase {
-    const char* name;
-    BufferKind kind;
-    TW_UINT32 length;  // what the application claims
-    bool enlarged;     // else refused with TWCC_BADVALUE
+enum class Outcome {
+    Kept,      // filled where it is
+    Enlarged,  // grown to the image's size, under the same handle
+    Refused,   // TWCC_BADVALUE, nothing written
 };
 
 constexpr int kBufferWidth = 16;
 constexpr int kBufferHeight = 8;
 constexpr TW_UINT32 kImageBytes = 3 * kBufferWidth * kBufferHeight;
 constexpr SIZE_T kBlockBytes = 64;
+
+struct BufferCase {
+    const char* name;
+    BufferKind kind;
+    TW_UINT32 length;  // what the application claims
+    Outcome outcome;
+    SIZE_T blockBytes = kBlockBytes;  // what it really has
+    TW_UINT16 message = MSG_GET;
+};
 
 class AppBufferTrust : public MemoryTransfer, public ::testing::WithParamInterface<BufferCase> {
 protected:
@@ -335,22 +284,22 @@ protected:
         MemoryTransfer::TearDown();
     }
     // The buffer of the case's kind, filled with 0xAB; its memory as the application sees it.
-    uint8_t* Make(BufferKind kind, TW_MEMORY& memory) {
+    uint8_t* Make(BufferKind kind, SIZE_T blockBytes, TW_MEMORY& memory) {
         if (kind == BufferKind::FixedBlock) {
-            m_block = GlobalAlloc(GMEM_FIXED, kBlockBytes);
+            m_block = GlobalAlloc(GMEM_FIXED, blockBytes);
             m_address = static_cast<uint8_t*>(m_block);
         }
 #if defined(_WIN32)
         else if (kind == BufferKind::HeapMemory) {
-            m_heap = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kBlockBytes));
+            m_heap = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, blockBytes));
             m_address = m_heap;
         }
 #endif
         else {
-            m_block = GlobalAlloc(GMEM_MOVEABLE, kBlockBytes);
+            m_block = GlobalAlloc(GMEM_MOVEABLE, blockBytes);
             m_address = static_cast<uint8_t*>(GlobalLock(m_block));
         }
-        memset(m_address, 0xAB, kBlockBytes);
+        memset(m_address, 0xAB, blockBytes);
         const bool byHandle = kind == BufferKind::MoveableHandle || kind == BufferKind::LockedHandle;
         if (kind == BufferKind::MoveableHandle) GlobalUnlock(m_block);
         memory.Flags = TWMF_APPOWNS | (byHandle ? TWMF_HANDLE : TWMF_POINTER);
@@ -372,16 +321,23 @@ TEST_P(AppBufferTrust, EnlargesOnlyWhatItCanMoveAndWritesNothingElse) {
     const BufferCase& c = GetParam();
     Ready(kBufferWidth, kBufferHeight);
     TW_IMAGEMEMXFER xfer = {};
-    Make(c.kind, xfer.Memory);
+    Make(c.kind, c.blockBytes, xfer.Memory);
     xfer.Memory.Length = c.length;
     const TW_MEMORY sent = xfer.Memory;
-    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, c.message, &xfer);
     EXPECT_EQ(context().state, kStateTransferring);
-    if (c.enlarged) {
+    if (c.outcome != Outcome::Refused) {
         ASSERT_EQ(rc, TWRC_XFERDONE);
         EXPECT_EQ(V(xfer.Memory.Length), kImageBytes);
+        EXPECT_EQ(V(xfer.Compression), 0) << "uncompressed";
+        EXPECT_EQ(V(xfer.BytesPerRow), 3u * kBufferWidth);
+        EXPECT_EQ(V(xfer.Columns), static_cast<TW_UINT32>(kBufferWidth));
+        EXPECT_EQ(V(xfer.Rows), static_cast<TW_UINT32>(kBufferHeight));
+        EXPECT_EQ(V(xfer.XOffset), 0u);
+        EXPECT_EQ(V(xfer.YOffset), 0u);
         EXPECT_EQ(V(xfer.BytesWritten), kImageBytes);
         const bool byHandle = (V(xfer.Memory.Flags) & TWMF_HANDLE) != 0;
+        if (c.outcome == Outcome::Kept) EXPECT_EQ(V(xfer.Memory.TheMem), V(sent.TheMem));
         HGLOBAL grown = byHandle ? V(xfer.Memory.TheMem) : GlobalHandle(V(xfer.Memory.TheMem));
         EXPECT_EQ(grown, m_block) << "a moveable block keeps its handle";
         EXPECT_EQ(GlobalSize(grown), kImageBytes);
@@ -398,9 +354,9 @@ TEST_P(AppBufferTrust, EnlargesOnlyWhatItCanMoveAndWritesNothingElse) {
     EXPECT_EQ(V(xfer.BytesWritten), 0u);
     EXPECT_EQ(V(xfer.Memory.TheMem), V(sent.TheMem));
     EXPECT_EQ(V(xfer.Memory.Length), V(sent.Length));
-    for (SIZE_T i = 0; i < kBlockBytes; ++i) ASSERT_EQ(m_address[i], 0xAB) << "byte " << i;
+    for (SIZE_T i = 0; i < c.blockBytes; ++i) ASSERT_EQ(m_address[i], 0xAB) << "byte " << i;
     if (m_block != nullptr) {
-        EXPECT_EQ(GlobalSize(m_block), kBlockBytes);
+        EXPECT_EQ(GlobalSize(m_block), c.blockBytes);
         if (c.kind != BufferKind::FixedBlock) {
             EXPECT_EQ(GlobalLock(m_block), m_address) << "the block was moved";
             GlobalUnlock(m_block);
@@ -409,27 +365,32 @@ TEST_P(AppBufferTrust, EnlargesOnlyWhatItCanMoveAndWritesNothingElse) {
     }
 #if defined(_WIN32)
     if (m_heap != nullptr) {
-        EXPECT_EQ(HeapSize(GetProcessHeap(), 0, m_heap), kBlockBytes);
+        EXPECT_EQ(HeapSize(GetProcessHeap(), 0, m_heap), c.blockBytes);
     }
 #endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, AppBufferTrust,
-    ::testing::Values(BufferCase{"MoveableAddressClaimingEverything", BufferKind::MoveableByAddress, 0xFFFFFFFFu, true},
-                      BufferCase{"MoveableAddressTooShort", BufferKind::MoveableByAddress, kBlockBytes, true},
-                      BufferCase{"MoveableHandleClaimingEverything", BufferKind::MoveableHandle, 0xFFFFFFFFu, true},
-                      BufferCase{"LockedHandleTooShort", BufferKind::LockedHandle, kBlockBytes, false},
-                      BufferCase{"LockedHandleClaimingEverything", BufferKind::LockedHandle, 0xFFFFFFFFu, false},
-                      BufferCase{"FixedBlockClaimingEverything", BufferKind::FixedBlock, 0xFFFFFFFFu, false},
-                      BufferCase{"FixedBlockTooShort", BufferKind::FixedBlock, kBlockBytes, false},
-                      BufferCase{"HandleInPlaceOfTheAddress", BufferKind::HandleAsAddress, kImageBytes, false}
+    ::testing::Values(
+        BufferCase{"MoveableAddressExact", BufferKind::MoveableByAddress, kImageBytes, Outcome::Kept, kImageBytes},
+        BufferCase{"MoveableHandleExact", BufferKind::MoveableHandle, kImageBytes, Outcome::Kept, kImageBytes},
+        BufferCase{"MoveableAddressClaimingEverything", BufferKind::MoveableByAddress, 0xFFFFFFFFu, Outcome::Enlarged},
+        BufferCase{"MoveableAddressTooShort", BufferKind::MoveableByAddress, kBlockBytes, Outcome::Enlarged},
+        BufferCase{"MoveableAddressOneByteShortByGetNext", BufferKind::MoveableByAddress, kImageBytes - 1,
+                   Outcome::Enlarged, kImageBytes - 1, MSG_GETNEXT},
+        BufferCase{"MoveableHandleClaimingEverything", BufferKind::MoveableHandle, 0xFFFFFFFFu, Outcome::Enlarged},
+        BufferCase{"LockedHandleTooShort", BufferKind::LockedHandle, kBlockBytes, Outcome::Refused},
+        BufferCase{"LockedHandleClaimingEverything", BufferKind::LockedHandle, 0xFFFFFFFFu, Outcome::Refused},
+        BufferCase{"FixedBlockClaimingEverything", BufferKind::FixedBlock, 0xFFFFFFFFu, Outcome::Refused},
+        BufferCase{"FixedBlockTooShort", BufferKind::FixedBlock, kBlockBytes, Outcome::Refused},
+        BufferCase{"HandleInPlaceOfTheAddress", BufferKind::HandleAsAddress, kImageBytes, Outcome::Refused}
 #if defined(_WIN32)
-                      ,
-                      BufferCase{"HeapMemoryClaimingEverything", BufferKind::HeapMemory, 0xFFFFFFFFu, false},
-                      BufferCase{"HeapMemoryTooShort", BufferKind::HeapMemory, kBlockBytes, false}
+        ,
+        BufferCase{"HeapMemoryClaimingEverything", BufferKind::HeapMemory, 0xFFFFFFFFu, Outcome::Refused},
+        BufferCase{"HeapMemoryTooShort", BufferKind::HeapMemory, kBlockBytes, Outcome::Refused}
 #endif
-                      ),
+        ),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A library that says a side that is not positive describes no image, and

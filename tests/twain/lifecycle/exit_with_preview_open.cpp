@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
         return 3;
     auto callCount = Export<CallCountProc>(GetModuleHandleA(argv[2]), "SimCamCallCount");
     if (callCount == nullptr) return 4;
-    for (int wait = 0; wait < 500 && callCount("CameraPlay") == 0; ++wait) {
+    // Until frames are flowing: the capture thread is inside its loop.
+    for (int wait = 0; wait < 500 && callCount("CameraDisplayRGB24") < 3; ++wait) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         Sleep(10);
     }
-    if (callCount("CameraPlay") == 0) return 4;
-    Sleep(200);  // frames are flowing
+    if (callCount("CameraDisplayRGB24") < 3) return 4;
     ExitProcess(0);
 }
