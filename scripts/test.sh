@@ -24,13 +24,16 @@ cmake --build build/fuzz -j "$JOBS"
 GTEST_SHUFFLE=1
 export GTEST_SHUFFLE
 mkdir -p build/logs
+rm -f build/logs/ctest-*.xml
 status=0
 times=""
 for dir in win32 win64 host fuzz; do
   echo "== tests of build/$dir"
   started=$(date +%s)
+  # The JUnit file keeps every test's whole output, where the reasons of skips are.
   if ! xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "build/$dir" --output-on-failure -j "$JOBS" \
-      --no-tests=error --timeout 900 > "build/logs/ctest-$dir.log" 2>&1; then
+      --no-tests=error --timeout 900 --output-junit "$PWD/build/logs/ctest-$dir.xml" \
+      --test-output-size-passed 4194304 --test-output-size-failed 4194304 > "build/logs/ctest-$dir.log" 2>&1; then
     status=1
   fi
   cat "build/logs/ctest-$dir.log"
@@ -43,7 +46,8 @@ for dir in win32 win64 host fuzz; do
     sort -rn | head -10
 done
 echo "== wall time:$times all $(( $(date +%s) - SCRIPT_STARTED )) s"
-# One summary over all builds.
-awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $9 }
-     END { printf "%d passed, %d failed\n", total - failed, failed }' build/logs/ctest-*.log
+# Every skip with its reason, and one summary over all builds.
+echo "== skipped"
+awk -f scripts/test-summary.awk build/logs/ctest-win32.xml build/logs/ctest-win64.xml build/logs/ctest-host.xml \
+  build/logs/ctest-fuzz.xml
 exit $status
