@@ -45,7 +45,7 @@ size_t CpuidCacheBytes() {
     const bool amd = ebx == signature_AMD_ebx && edx == signature_AMD_edx && ecx == signature_AMD_ecx;
     unsigned leaf = 4;
     if (amd) {
-        if (__get_cpuid_max(0x80000000u, nullptr) < 0x8000001Du) return 0;
+        if (unsigned(__get_cpuid_max(0x80000000u, nullptr)) < 0x8000001Du) return 0;
         leaf = 0x8000001Du;
     } else if (eax < 4) {
         return 0;
