@@ -111,6 +111,13 @@ int CameraSession::WaitForOpen() {
     return status;
 }
 
+bool CameraSession::OpenedAlready() {
+    EnterCriticalSection(&lock_);
+    const bool opened = openEnded_ && openStatus_ == 0;
+    LeaveCriticalSection(&lock_);
+    return opened;
+}
+
 void CameraSession::PostWhenOpened(HWND window, UINT message) {
     EnterCriticalSection(&lock_);
     const bool ended = openEnded_;

@@ -53,6 +53,8 @@ public:
     int WaitForOpen();
     // Posts `message` to `window` once the open has ended, at once when it has.
     void PostWhenOpened(HWND window, UINT message);
+    // Whether the open has ended with the camera open, without waiting.
+    bool OpenedAlready();
     // The window the library paints into, sized to its client area, and
     // continuous capture; `repainted` is invalidated when the frame size changes.
     void AttachDisplay(HWND display, HWND repainted);

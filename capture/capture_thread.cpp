@@ -63,6 +63,10 @@ void CameraSession::RunSession() {
         CameraUnInit(camera);
     }
     EndSession();
+    // The close has its answer: the frames' memory and the copy workers go
+    // here, after it, not in the application's call.
+    exchange_.Release();
+    exchange_.EndWorkers();
 }
 
 void CameraSession::RunCapture(int camera) {
@@ -112,9 +116,14 @@ void CameraSession::RunCapture(int camera) {
                 if (leaveOverlayOut) {
                     // The image goes out as processed, and the preview paints,
                     // with its overlay, the frame before it, which the exchange
-                    // has just handed back: one frame late, with no copy.
+                    // has just handed back: one frame late, with no copy. The
+                    // first frame has none before it: it is painted at once,
+                    // without the overlay, which would go into the image.
                     exchange_.Publish(head);
-                    if (previousPublished) paint(exchange_.WorkBuffer(), previous, true);
+                    if (previousPublished)
+                        paint(exchange_.WorkBuffer(), previous, true);
+                    else
+                        paint(work, head, false);
                 } else {
                     // Published before it is painted, so that a transfer
                     // waiting for it does not wait for the display too.

@@ -107,8 +107,13 @@ public:
     bool CapturePaused() const { return pauseCapture_.load() != 0; }
 
     // Made when the buffers are first allocated for large frames (or at the
-    // first large copy), ended with the exchange.
+    // first large copy), ended with the exchange or by EndWorkers, once no
+    // transfer can come any more.
     CopyWorkers* Workers();
+    void EndWorkers() {
+        poolToWarm_.store(nullptr);
+        workers_.reset();
+    }
     // The workers a copy into `dest` is spread over: none for a small one.
     CopyWorkers* WorkersFor(const FrameDest& dest);
     // Wakes the workers made by the last Allocate once, on the thread that

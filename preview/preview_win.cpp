@@ -103,8 +103,14 @@ BOOL CPreviewWin::OnInitDialog() {
     m_nMinClientWidth = client.right - client.left;
     m_nMinClientHeight = client.bottom - client.top;
 
-    // Once both the dialog and the camera's open are done, the window completes the open.
-    if (m_pSession != nullptr) m_pSession->PostWhenOpened(m_hWnd, kCameraOpenedMessage);
+    // Once both the dialog and the camera's open are done, the window
+    // completes the open: here when the camera is open already, so that its
+    // first frame is on its way while the window is shown; otherwise when the
+    // open ends (a failure is told once the window runs).
+    if (m_pSession != nullptr && m_pSession->OpenedAlready())
+        OpenPendingCamera();
+    else if (m_pSession != nullptr)
+        m_pSession->PostWhenOpened(m_hWnd, kCameraOpenedMessage);
     // Hidden now: the focus stays where it is until the window is shown.
     return FALSE;
 }

@@ -118,6 +118,13 @@ SIMCAM_ENTRY CameraIsOpened(CameraDevInfo* device, int* opened) {
 
 SIMCAM_ENTRY CameraInit(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle) {
     EnsureLibraryLoaded();
+    // A driver that takes its time to open the device, holding nothing meanwhile.
+    int delayMs = 0;
+    WithRecordedCamera(device, [&](SimCamera* camera) {
+        delayMs = camera->config.faults.initMs;
+        return 0;
+    });
+    if (delayMs > 0) Sleep(static_cast<DWORD>(delayMs));
     int result = handle == nullptr ? SIMCAM_STATUS_INVALID_ARGUMENT
                                    : WithRecordedCamera(device, [&](SimCamera* camera) { return OpenCamera(camera, handle); });
     char label[40];

@@ -112,6 +112,7 @@ bool ReadSerial(const char* text, char (&field)[32]) {
 
 bool ApplyCameraFault(const char* key, const char* value, CameraFaults* faults) {
     if (Equals(key, "init_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->initStatus);
+    if (Equals(key, "init_ms")) return ReadInt(value, 0, 60000, &faults->initMs);
     if (Equals(key, "resolution_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->resolutionStatus);
     if (Equals(key, "process_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->processStatus);
     if (Equals(key, "settings_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->settingsStatus);

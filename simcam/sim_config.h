@@ -33,6 +33,7 @@ struct ResolutionConfig {
 // (-1: never).
 struct CameraFaults {
     int initStatus = 0;
+    int initMs = 0;  // CameraInit takes this long
     int resolutionStatus = 0;
     int processStatus = 0;
     int settingsStatus = 0;

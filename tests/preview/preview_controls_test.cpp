@@ -65,9 +65,8 @@ TEST_F(PreviewControls, TriggerDoesNothingEvenWhenSentDirectly) {
     EXPECT_TRUE(session.Notifications().empty());
 }
 
-// Before the window has completed the camera's open (its thread may have
-// opened the camera meanwhile): no settings window is made for it.
-TEST_F(PreviewControls, APageBeforeTheCameraIsOpenGoesToTheLibraryWithoutHandle) {
+// Before the window has completed the camera's open: no settings window is made for it.
+TEST_F(SlowOpeningCamera, APageBeforeTheCameraIsOpenGoesToTheLibraryWithoutHandle) {
     ShowPreview();
     Click(IDC_PAGE_EXPOSURE);
     const std::string calls = session.CameraCalls();

@@ -43,3 +43,14 @@ protected:
     SourceSession session;
     HWND preview = nullptr;
 };
+
+// A camera whose driver takes a second to open: the window is built and
+// shown before its open ends.
+class SlowOpeningCamera : public PreviewFixture {
+protected:
+    const char* Cameras() override {
+        text = SmallCamera(640, 480, 20, "init_ms = 1000\n");
+        return text.c_str();
+    }
+    std::string text;
+};

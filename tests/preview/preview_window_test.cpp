@@ -24,7 +24,6 @@ TEST_F(PreviewWindow, OpensTheCameraInTheLibrarysOrderAndClosesItOnDisable) {
     GetWindowTextA(preview, caption, sizeof caption);
     EXPECT_STREQ(caption, kDefaultCameraName);
     EXPECT_EQ(StatusText(preview), "Initialize device....");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
     ASSERT_TRUE(WaitForStreaming());
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
 
@@ -73,12 +72,14 @@ TEST_F(PreviewWindow, EveryFrameIsFetchedProcessedPaintedAndHandedBack) {
         const int fetched = session.CameraCallCount("CameraImageProcess");
         EXPECT_GT(fetched, 1);
         // Each frame is painted with its overlay; the frame the close ends
-        // may go unpainted, and with the overlay left out of the images the
-        // preview paints each frame once the next has been published.
+        // may go unpainted. With the overlay left out of the images the
+        // preview paints each frame once the next has been published, and
+        // the first at once as well, without the overlay, which would go
+        // into the image.
         const int painted = session.CameraCallCount("CameraDisplayRGB24");
-        EXPECT_EQ(session.CameraCallCount("CameraImageOverlay"), painted);
-        EXPECT_LE(painted, leaveOverlayOut ? fetched - 1 : fetched);
-        EXPECT_GE(painted, leaveOverlayOut ? fetched - 2 : fetched - 1);
+        EXPECT_EQ(session.CameraCallCount("CameraImageOverlay"), leaveOverlayOut ? painted - 1 : painted);
+        EXPECT_LE(painted, fetched);
+        EXPECT_GE(painted, fetched - 1);
         EXPECT_EQ(session.CameraCallCount("CameraReleaseImageBuffer"), fetched);
     }
     // No call of the frame loop failed.
@@ -280,9 +281,18 @@ TEST_F(PreviewRates, ASecondWindowCountsItsDisplayedFramesFromZero) {
     EXPECT_GE(Status().displayFps, 0.0f);
 }
 
+// Until the camera's open has ended the window says so and Capture stays disabled.
+TEST_F(SlowOpeningCamera, UntilTheOpenEndsTheWindowSaysSoAndCaptureIsDisabled) {
+    ShowPreview();
+    EXPECT_EQ(StatusText(preview), "Initialize device....");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
+    ASSERT_TRUE(WaitForStreaming());
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
+}
+
 // The camera opens while the window is built; a close before the window has
 // run to complete the open closes the camera without ever starting it.
-TEST_F(PreviewWindow, ClosingBeforeTheWindowCompletesTheOpenOnlyClosesTheCameraAndAsksNothing) {
+TEST_F(SlowOpeningCamera, ClosingBeforeTheWindowCompletesTheOpenOnlyClosesTheCameraAndAsksNothing) {
     session.ClearNotifications();
     ShowPreview();
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
