@@ -7,6 +7,7 @@
 
 #include "bench_frames.h"
 #include "bench_timing.h"
+#include "capabilities.h"
 #include "image_transfer.h"
 #include "session_steps.h"
 
@@ -21,12 +22,16 @@ const FrameSize kFirstImageSizes[] = {{1280, 960, 30}, {1280, 960, 60}};
 // Without user interface: from MSG_ENABLEDS to the end of the first native
 // transfer, against the camera's own open, 1.5 frame periods (the first frame
 // comes a period after the camera starts) and a transfer of a frame already
-// there, measured a few frames later in the same enabling.
+// there: the second image of the series, a few frames later.
 bool BenchFirstImage(DsmSession& session, StandIn& standIn, int runs, Checks& checks, std::string* error) {
     printf("\nthe first image without user interface (ms): MSG_ENABLEDS to the end of the first DAT_IMAGENATIVEXFER,\n"
            "against the camera's own open + %.1f frame periods + a later transfer\n", kFirstImagePeriods);
     printf("%-10s %5s | %8s %8s %8s %8s | %8s = %8s %8s %8s\n", "size", "fps", "cam open", "period", "transfer",
            "limit", "first", "enable", "to info", "transfer");
+    if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 2)) {
+        *error = "CAP_XFERCOUNT 2 refused: " + session.lastError();
+        return false;
+    }
     for (const FrameSize& size : kFirstImageSizes) {
         if (!standIn.Configure(size)) {
             *error = "the stand-in refused the camera configuration";
@@ -59,12 +64,8 @@ bool BenchFirstImage(DsmSession& session, StandIn& standIn, int runs, Checks& ch
                 return false;
             }
             GlobalFree(static_cast<HGLOBAL>(handle));
-            if (!EndTransfer(session, error) || !AnnounceAgain(session, error)) return false;
-            const int start = standIn.Displayed();
-            if (!session.PumpMessages(kStreamTimeoutMs, [&] { return standIn.Displayed() >= start + 2; })) {
-                *error = "the preview shows no frames";
-                return false;
-            }
+            // The second image of the series, of a frame already there.
+            if (!EndSeriesImage(session, 1, error) || !WaitForFrames(session, &standIn, 2, error)) return false;
             handle = nullptr;
             transfers.push_back(TimeMs(
                 [&] { rc = session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}); }));
@@ -73,7 +74,7 @@ bool BenchFirstImage(DsmSession& session, StandIn& standIn, int runs, Checks& ch
                 return false;
             }
             GlobalFree(static_cast<HGLOBAL>(handle));
-            if (!EndTransfer(session, error) || !Disable(session, unused, error)) return false;
+            if (!EndSeriesImage(session, 0, error) || !Disable(session, unused, error)) return false;
         }
         const double period = 1000.0 / size.frameRate;
         const double limit = Median(opens) + kFirstImagePeriods * period + Median(transfers);
@@ -84,5 +85,5 @@ bool BenchFirstImage(DsmSession& session, StandIn& standIn, int runs, Checks& ch
         checks.Add("first image without UI " + name + " at " + std::to_string(size.frameRate) + " fps", Median(firsts),
                    limit, "ms");
     }
-    return true;
+    return SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1);
 }

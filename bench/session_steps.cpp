@@ -1,37 +1,31 @@
 #include "session_steps.h"
 
-#include <cstring>
-
 #include "bench_timing.h"
 #include "image_transfer.h"
 
-namespace {
-
-struct FindOwned {
-    HWND owner;
-    HWND found;
-};
-
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<FindOwned*>(parameter);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (strcmp(className, "#32770") != 0 || GetWindow(window, GW_OWNER) != search->owner) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-}  // namespace
-
-bool AnnounceAgain(DsmSession& session, std::string* error) {
-    FindOwned search{session.window(), nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) {
-        *error = "the source shows no window of this application's to capture from";
+bool EndSeriesImage(DsmSession& session, int left, std::string* error) {
+    TW_PENDINGXFERS pending = {};
+    if (session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
+        *error = session.lastError();
         return false;
     }
-    SendMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return WaitForTransferReady(session, kAnnounceTimeoutMs, error);
+    if (pending.Count != left) {
+        *error = "MSG_ENDXFER left " + std::to_string(pending.Count) + " images of the series, not " +
+                 std::to_string(left);
+        return false;
+    }
+    return true;
+}
+
+bool WaitForFrames(DsmSession& session, StandIn* standIn, int frames, std::string* error) {
+    if (standIn == nullptr) {
+        session.PumpMessages(200);
+        return true;
+    }
+    const int start = standIn->Displayed();
+    if (session.PumpMessages(kStreamTimeoutMs, [&] { return standIn->Displayed() >= start + frames; })) return true;
+    *error = "the source paints no frames";
+    return false;
 }
 
 bool Disable(DsmSession& session, std::vector<double>& times, std::string* error) {

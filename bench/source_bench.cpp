@@ -10,9 +10,12 @@
 #include "bench_checks.h"
 #include "bench_machine.h"
 #include "capabilities.h"
+#include "disable_bench.h"
 #include "dsm_session.h"
 #include "first_image_bench.h"
 #include "kernel_bench.h"
+#include "preview_bench.h"
+#include "series_bench.h"
 #include "spread_bench.h"
 #include "stand_in.h"
 #include "transfer_bench.h"
@@ -75,6 +78,18 @@ int BenchMain(int argc, char** argv) {
     }
     if (steered != nullptr && !BenchFirstImage(session, *steered, runs, checks, &error)) {
         fprintf(stderr, "source_bench: bench of the first image: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (steered != nullptr && !BenchSeries(session, *steered, runs, checks, &error)) {
+        fprintf(stderr, "source_bench: bench of a series: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (steered != nullptr && !BenchDisable(session, *steered, runs, checks, &error)) {
+        fprintf(stderr, "source_bench: bench of disabling: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (steered != nullptr && !BenchPreviewPaint(session, *steered, runs, checks, &error)) {
+        fprintf(stderr, "source_bench: bench of the preview: %s\n", error.c_str());
         return kExitFailure;
     }
     checks.Print();

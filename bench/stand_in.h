@@ -9,16 +9,23 @@
 #include "camera/camera_records.h"
 #include "simcam/simcam_test_api.h"
 
+// The library's own times for what the source asks of it, without the
+// source; negative when a step fails.
+struct CameraCosts {
+    double openMs = -1;   // open, capability, display, trigger mode, resolution, play
+    double closeMs = -1;  // stop and close, with frames flowing
+};
+
 class StandIn {
 public:
     bool Load();
 
     bool Configure(const FrameSize& size);
 
-    // The library's own time for what the source asks of it when it opens a
-    // camera, without the source: open, capability, display, trigger mode,
-    // settings window, resolution, play. Negative when a step fails.
-    double OpenMs(HWND parent);
+    // Opens the configured camera as the source does, lets frames flow for a
+    // few periods and closes it again.
+    CameraCosts Measure(HWND parent);
+    double OpenMs(HWND parent) { return Measure(parent).openMs; }
 
     int Displayed() { return api.callCount("CameraDisplayRGB24"); }
 
@@ -26,6 +33,7 @@ public:
 
 private:
     HMODULE library_ = nullptr;
+    int frameRate_ = 30;
     int(__stdcall* enumerate_)(CameraDevInfo*, int*) = nullptr;
     int(__stdcall* init_)(CameraDevInfo*, int, int, int*) = nullptr;
 };

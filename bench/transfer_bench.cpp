@@ -9,6 +9,7 @@
 
 #include "bench_machine.h"
 #include "bench_timing.h"
+#include "capabilities.h"
 #include "image_transfer.h"
 #include "session_steps.h"
 
@@ -71,6 +72,10 @@ void MemoryBaseline(const std::vector<uint8_t>& source, Timings& t) {
     GlobalFree(baseline);
 }
 
+// Each enabling is a series of three images: the native, the memory and the
+// file transfer, each of a new frame.
+constexpr int kSeriesLength = 3;
+
 bool NativeRun(DsmSession& session, const std::vector<uint8_t>& source, const TW_IMAGEINFO& info, int run,
                Timings& t, std::string* error) {
     const size_t blockBytes = 40 + DibStride(info.ImageWidth) * static_cast<size_t>(info.ImageLength);
@@ -85,7 +90,7 @@ bool NativeRun(DsmSession& session, const std::vector<uint8_t>& source, const TW
         *error = session.lastError();
         return false;
     }
-    return EndTransfer(session, error);
+    return EndSeriesImage(session, 2, error);
 }
 
 bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, int run, Timings& t, std::string* error) {
@@ -112,7 +117,7 @@ bool MemoryRun(DsmSession& session, const std::vector<uint8_t>& source, int run,
         *error = session.lastError();
         return false;
     }
-    return EndTransfer(session, error);
+    return EndSeriesImage(session, 1, error);
 }
 
 // Writing the bitmap file's bytes with WriteFile alone, into a new file of the
@@ -154,7 +159,7 @@ bool FileRun(DsmSession& session, std::vector<uint8_t>& fileBytes, int run, Timi
         *error = session.lastError();
         return false;
     }
-    return EndTransfer(session, error);
+    return EndSeriesImage(session, 0, error);
 }
 
 // Enables without user interface, waits for live frames, and returns the image size.
@@ -249,8 +254,9 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
             source = TouchedBlock(bytes, 5);
             fileBytes = TouchedBlock(54 + DibStride(info.ImageWidth) * static_cast<size_t>(info.ImageLength), 6);
         }
-        if (!NativeRun(session, source, info, run, t, error) || !AnnounceAgain(session, error) ||
-            !MemoryRun(session, source, run, t, error) || !AnnounceAgain(session, error) ||
+        // The next images of the series wait for frames of their own, before their clocks start.
+        if (!NativeRun(session, source, info, run, t, error) || !WaitForFrames(session, standIn, 2, error) ||
+            !MemoryRun(session, source, run, t, error) || !WaitForFrames(session, standIn, 2, error) ||
             !FileRun(session, fileBytes, run, t, error) || !DisableWhileWaiting(session, standIn, t, error))
             return false;
     }
@@ -293,6 +299,10 @@ bool BenchSize(DsmSession& session, StandIn* standIn, const FrameSize& size, int
 }
 
 bool BenchTransfers(DsmSession& session, StandIn* standIn, int runs, Checks& checks, std::string* error) {
+    if (!SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, kSeriesLength)) {
+        *error = "CAP_XFERCOUNT " + std::to_string(kSeriesLength) + " refused: " + session.lastError();
+        return false;
+    }
     printf("\nwhole transfers and enabling through the manager (ms, and the median of each run's ratio: native and\n"
            "memory against a global allocation plus a memcpy of the same size, file against WriteFile of its bytes)\n");
     printf("%-10s %5s | %8s %8s %5s | %8s %8s %5s | %8s %8s %6s | %7s %7s %7s %7s %8s\n", "size", "fps", "native",
@@ -305,5 +315,5 @@ bool BenchTransfers(DsmSession& session, StandIn* standIn, int runs, Checks& che
             return false;
         }
     }
-    return true;
+    return SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 1);
 }
