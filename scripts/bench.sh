@@ -11,7 +11,9 @@
 #      prefix present: one run to bring both up to date, then RUNS timed runs;
 #   5. what being installed costs an application that only opens and closes
 #      the Working Group's manager, 32-bit and 64-bit (build/bench-win64 for
-#      the latter), installed and not installed in alternating runs.
+#      the latter), installed and not installed in alternating runs;
+#   6. a whole session through the Working Group's manager, 32-bit and
+#      64-bit: open, enable without the user interface, one image, close.
 # Each part ends with PASS or FAIL lines against the targets; the script's
 # exit status says only whether everything could be measured.
 #
@@ -30,10 +32,10 @@ win=build/bench-win32
 cmake --no-warn-unused-cli -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build "$host" -j "$jobs" --target pixel_copy_bench >/dev/null
 cmake --no-warn-unused-cli -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp source_bench capture_rate_test dsm_open_close >/dev/null
+cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp source_bench capture_rate_test dsm_open_close session_bench >/dev/null
 win64=build/bench-win64
 cmake --no-warn-unused-cli -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win64" -j "$jobs" --target vexelor_ds simcam dsm_open_close >/dev/null
+cmake --build "$win64" -j "$jobs" --target vexelor_ds simcam dsm_open_close session_bench >/dev/null
 # The Working Group's manager, where its sources are beside the repository.
 if [ -f ../shared/twaindsm/build.sh ]; then
   cmake --build "$win" -j "$jobs" --target twaindsm >/dev/null
@@ -86,4 +88,10 @@ echo
 echo "== 5. being installed: MSG_OPENDSM + MSG_CLOSEDSM through TWAINDSM, $runs runs each way"
 for build in "$win" "$win64"; do
   sh bench/install_cost.sh "$build" "$runs"
+done
+
+echo
+echo "== 6. a whole session through TWAINDSM, $runs runs, 32-bit and 64-bit"
+for build in "$win" "$win64"; do
+  xvfb-run -a -s "-screen 0 1280x1024x24" sh bench/session_bench.sh "$build" "$runs" 2>&1 | grep -v '^X connection'
 done
