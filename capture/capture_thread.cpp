@@ -1,7 +1,9 @@
-// The capture thread: pulls frames from the camera, processes them into the
-// work buffer, paints them, makes them the frame buffer and keeps the last
-// header. It holds its session and the module while it runs: a close that
-// gives up waiting for it leaves both in place until it returns.
+// The session's thread: opens the camera, pulls its frames, processes them
+// into the work buffer, paints them, makes them the frame buffer and keeps the
+// last header, and closes the camera again, so that the library sees its
+// camera opened and closed on one thread. It holds its session and the
+// module while it runs: a close that gives up waiting for it leaves both in
+// place until it returns.
 #include <new>
 
 #include "camera/camera_ops.h"
@@ -13,40 +15,58 @@ namespace {
 constexpr uint32_t kFrameWaitMs = 1000;
 constexpr DWORD kPauseSleepMs = 20;
 
-struct CaptureStart {
+struct SessionStart {
     CameraSession* session;
     HMODULE library;  // null in a program
 };
 
 }  // namespace
 
-DWORD WINAPI CaptureThreadProc(void* parameter) {
-    const CaptureStart start = *static_cast<CaptureStart*>(parameter);
-    delete static_cast<CaptureStart*>(parameter);
-    start.session->RunCapture();
+DWORD WINAPI SessionThreadProc(void* parameter) {
+    const SessionStart start = *static_cast<SessionStart*>(parameter);
+    delete static_cast<SessionStart*>(parameter);
+    start.session->RunSession();
     start.session->Release();
     if (start.library != nullptr) FreeLibraryAndExitThread(start.library, 0);
     return 0;
 }
 
-bool CameraSession::StartCaptureThread() {
-    stop_.store(0);
-    threadActive_.store(1);
+void CameraSession::BeginOpen() {
+    if (begun_) return;
+    begun_ = true;
     AddRef();
-    auto* start = new (std::nothrow) CaptureStart{this, HoldLibraryContaining(reinterpret_cast<const void*>(&CaptureThreadProc))};
-    thread_ = start != nullptr ? CreateThread(nullptr, 0, CaptureThreadProc, start, 0, nullptr) : nullptr;
-    if (thread_ != nullptr) return true;
+    auto* start =
+        new (std::nothrow) SessionStart{this, HoldLibraryContaining(reinterpret_cast<const void*>(&SessionThreadProc))};
+    thread_ = start != nullptr ? CreateThread(nullptr, 0, SessionThreadProc, start, 0, nullptr) : nullptr;
+    if (thread_ != nullptr) return;
     if (start != nullptr && start->library != nullptr) FreeLibrary(start->library);
     delete start;
-    threadActive_.store(0);
     Release();
-    return false;
+    EndOpen(kStatusNoFrameBuffer);
 }
 
-void CameraSession::RunCapture() {
-    // Fixed before the thread starts; the close changes the handle only after
-    // this loop has been asked to end.
-    const int camera = handle_.load();
+void CameraSession::RunSession() {
+    int camera = -1;
+    const int status = OpenCamera(&camera);
+    // A close that came during the open finds no camera to stop; the camera
+    // is closed here all the same.
+    EnterCriticalSection(&lock_);
+    if (status == 0 && stop_.load() == 0) handle_.store(camera);
+    LeaveCriticalSection(&lock_);
+    EndOpen(status);
+    if (status == 0) {
+        const HANDLE startOrClose[] = {go_, closing_};
+        WaitForMultipleObjects(2, startOrClose, FALSE, INFINITE);
+        if (stop_.load() == 0) RunCapture(camera);
+        capturing_.store(0);
+        WaitForSingleObject(closing_, INFINITE);
+        CameraUnInit(camera);
+    }
+    EndSession();
+}
+
+void CameraSession::RunCapture(int camera) {
+    // Set before the capture was let go.
     const HWND repainted = repainted_;
     int32_t lastWidth = 0;
     int32_t lastHeight = 0;
@@ -121,6 +141,4 @@ void CameraSession::RunCapture() {
         frameHead_.Store(head);
         exchange_.NoteFrameHandled();
     }
-    threadActive_.store(0);
-    EndCapture(camera);
 }

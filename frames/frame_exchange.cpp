@@ -71,8 +71,10 @@ void FrameExchange::Publish(const FrameHead& head) {
     std::swap(frameBuffer_, workBuffer_);
     frameWidth_ = head.width;
     frameHeight_ = head.height;
+    imageNumber_.fetch_add(1);
     LeaveCriticalSection(&lock_);
     NoteFrameHandled();
+    WakeNewerWaiters();
 }
 
 bool FrameExchange::ReadLatest(FrameReader& reader, FrameHead* seen) {
@@ -83,8 +85,32 @@ bool FrameExchange::ReadLatest(FrameReader& reader, FrameHead* seen) {
     }
     const bool accepted = frameBuffer_ != nullptr && frameWidth_ > 0 && reader.Accepts(frameWidth_, frameHeight_);
     const bool read = accepted && reader.Read(frameBuffer_, frameWidth_, frameHeight_);
+    if (read) NoteImageRead();
     LeaveCriticalSection(&lock_);
     return read;
+}
+
+// A frame costs one load here while nobody waits.
+void FrameExchange::WakeNewerWaiters() {
+    if (newerWaiters_.load() == 0) return;
+    { std::lock_guard<std::mutex> lock(handledMutex_); }
+    handled_.notify_all();
+}
+
+bool FrameExchange::WaitForNewerImage(uint32_t ms) {
+    newerWaiters_.fetch_add(1);
+    bool newer = false;
+    {
+        std::unique_lock<std::mutex> lock(handledMutex_);
+        newer = handled_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            EnterCriticalSection(&lock_);
+            const bool holdsNewer = frameBuffer_ != nullptr && frameWidth_ > 0 && imageNumber_.load() != readNumber_;
+            LeaveCriticalSection(&lock_);
+            return holdsNewer;
+        });
+    }
+    newerWaiters_.fetch_sub(1);
+    return newer;
 }
 
 bool FrameExchange::CopyLatest(const FrameDest& dest) {
@@ -200,6 +226,14 @@ bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, FrameRea
 }  // namespace
 
 bool ReadOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader) {
+    // The next image of a series is a frame the capture thread has not handed
+    // out yet; one fetched here is new by itself.
+    if (exchange.NewerImageRequired() && capture.captureRunning) {
+        if (exchange.WaitForNewerImage(kOwnFetchWaitMs)) return ReadLatestLogged(exchange, reader);
+        DIAG_LOG("transfer failed: no newer frame from the capture loop within %u ms for the next image of the series",
+                 kOwnFetchWaitMs);
+        return false;
+    }
     if (capture.processedOne) return ReadLatestLogged(exchange, reader);
     uint32_t fetchWaitMs = kOwnFetchWaitMs;
     if (capture.captureRunning) {

@@ -72,8 +72,11 @@ public:
         const bool processed = frameBuffer_ != nullptr && process(frameBuffer_);
         frameWidth_ = processed ? head.width : 0;
         frameHeight_ = processed ? head.height : 0;
+        if (processed) imageNumber_.fetch_add(1);
         const bool read = processed && (then == nullptr || then->Read(frameBuffer_, head.width, head.height));
+        if (read && then != nullptr) NoteImageRead();
         LeaveCriticalSection(&lock_);
+        if (processed) WakeNewerWaiters();
         return read;
     }
 
@@ -91,6 +94,14 @@ public:
     // buffers were allocated, at most `ms`; true once it has.
     bool WaitForFirstFrame(uint32_t ms);
     bool HoldsImage();
+
+    // The next transfer is of another image than the last: it takes a frame
+    // newer than the one a transfer read last, never the same one again.
+    void RequireNewerImage() { newerRequired_.store(true); }
+    bool NewerImageRequired() const { return newerRequired_.load(); }
+    // Waits at most `ms` for an image newer than the one a transfer read
+    // last; true once the frame buffer holds one.
+    bool WaitForNewerImage(uint32_t ms);
 
     // A transfer that fetches its own frame keeps the capture thread out of
     // the camera's frames meanwhile.
@@ -111,6 +122,12 @@ public:
 
 private:
     void SignalFrameHandled();
+    // Under lock_: the image in the frame buffer is the one a transfer read last.
+    void NoteImageRead() {
+        readNumber_ = imageNumber_.load();
+        newerRequired_.store(false);
+    }
+    void WakeNewerWaiters();
 
     CRITICAL_SECTION lock_;
     uint8_t* frameBuffer_ = nullptr;
@@ -122,6 +139,12 @@ private:
     int32_t maxFrameWidth_ = 0;
     int32_t maxFrameHeight_ = 0;
     std::atomic<int32_t> pauseCapture_{0};
+    // Counts the images the frame buffer has held, changed under lock_; the
+    // one a transfer read last; transfers waiting for a newer one.
+    std::atomic<uint32_t> imageNumber_{0};
+    uint32_t readNumber_ = 0;
+    std::atomic<bool> newerRequired_{false};
+    std::atomic<int> newerWaiters_{0};
     std::atomic<bool> frameHandled_{false};
     std::mutex handledMutex_;
     std::condition_variable handled_;

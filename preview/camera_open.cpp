@@ -1,4 +1,4 @@
-// Opening the chosen camera at the first tick of the open timer.
+// Completing the camera's open once the window runs, and its failure.
 #include <cstdio>
 
 #include "camera/camera_ops.h"
@@ -7,23 +7,16 @@
 #include "preview_win.h"
 #include "resources/resource_ids.h"
 
-namespace {
-
-constexpr uint32_t kSettingPageMask = 0xFFFFFF7F;  // every page but 7
-constexpr size_t kSettingTitleSize = 64;
-
-}  // namespace
-
+// The open began with the window's construction on the session's thread;
+// the rest of it belongs to the window. The library's settings window is made
+// when the user first asks for a settings page (panel_commands.cpp).
 void CPreviewWin::OpenCamera() {
-    const int status = m_pSession->Open();
+    const int status = m_pSession->WaitForOpen();
     if (status != 0) {
         ReportOpenFailure(status);
         return;
     }
     m_pSession->AttachDisplay(m_hDisplayWnd, m_hWnd);
-    char title[kSettingTitleSize];
-    snprintf(title, sizeof title, "[%s]%s", m_strCameraName, MessageText(kMsgCameraSettings));
-    CameraCreateSettingPage(CameraHandle(), m_hWnd, title, nullptr, nullptr, kSettingPageMask);
     m_pSession->Start();
     SetTimer(kStatisticsTimer, kStatisticsTimerMs);
     if (CWnd* capture = GetDlgItem(IDC_CAPTURE)) capture->EnableWindow(TRUE);

@@ -1,7 +1,12 @@
 // The left-hand panel: the library's setting pages, the overlay option and zoom.
+#include <cstdio>
+
 #include "camera/camera_ops.h"
+#include "camera/ui_texts.h"
 #include "display_scale.h"
+#include "framework/diag_log.h"
 #include "preview_win.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -15,13 +20,37 @@ constexpr int kPageResolution = 5;
 constexpr int kPageIo = 6;
 constexpr int kPageOverlay = 8;
 constexpr int kZoomExtraHeight = 45;
+constexpr uint32_t kSettingPageMask = 0xFFFFFF7F;  // every page but 7
+constexpr size_t kSettingTitleSize = 64;
+const int kSettingsButtons[] = {IDC_PAGE_RESOLUTION, IDC_PAGE_COLOR, IDC_PAGE_LUT,     IDC_PAGE_TRANSFORM,
+                                IDC_PAGE_EXPOSURE,   IDC_PAGE_VIDEO, IDC_PAGE_OVERLAY, IDC_PAGE_IO};
 
 }  // namespace
 
-// Also before the camera is open: the library answers for the handle it gets.
+bool CPreviewWin::MakeSettingsWindow() {
+    if (m_bSettingsWindowMade) return true;
+    char title[kSettingTitleSize];
+    snprintf(title, sizeof title, "[%s]%s", m_strCameraName, MessageText(kMsgCameraSettings));
+    const int status = CameraCreateSettingPage(CameraHandle(), m_hWnd, title, nullptr, nullptr, kSettingPageMask);
+    if (status != 0) {
+        DIAG_LOG("CameraCreateSettingPage = %d: the settings pages are not available", status);
+        for (const int button : kSettingsButtons)
+            if (CWnd* control = GetDlgItem(button)) control->EnableWindow(FALSE);
+        return false;
+    }
+    m_bSettingsWindowMade = true;
+    return true;
+}
+
+// Made at the first press with the camera open, which is when a user wants
+// the pages: a session that never shows one never pays for the library's
+// window. Before the camera is open the library answers for the handle it gets.
 void CPreviewWin::ShowSettingPage(int page) {
-    CameraSetActiveSettingSubPage(CameraHandle(), page);
-    CameraShowSettingPage(CameraHandle(), 1);
+    // Open for the window once it has completed the open, whatever the session's thread has done meanwhile.
+    const int camera = m_bOpenPending ? -1 : CameraHandle();
+    if (camera > 0 && !MakeSettingsWindow()) return;
+    CameraSetActiveSettingSubPage(camera, page);
+    CameraShowSettingPage(camera, 1);
 }
 
 void CPreviewWin::OnPageResolution() { ShowSettingPage(kPageResolution); }

@@ -49,6 +49,8 @@ bool CPreviewWin::FillFrame(const FrameDest& dest) { return m_pSession->FillFram
 
 bool CPreviewWin::ReadFrame(FrameReader& reader) { return m_pSession->ReadFrame(reader); }
 
+void CPreviewWin::RequireNewFrame() { m_pSession->RequireNewFrame(); }
+
 // The close sequence runs inside the call: the camera is closed before the
 // window goes. A window that went with its thread runs it here, without itself.
 void CPreviewWin::ClosePreview() {
@@ -61,13 +63,15 @@ void CPreviewWin::ClosePreview() {
 // The TWAIN side forgets the window when it returns from here; a handler of
 // the window that showed a modal window and led here still runs on it.
 void DeletePreviewWindow(PreviewPort* window) {
-    if (window == nullptr) return;
-    auto* preview = static_cast<CPreviewWin*>(window);
-    if (preview->IsHandling()) {
-        preview->DeleteWhenIdle();
+    if (window != nullptr) window->Destroy();
+}
+
+void CPreviewWin::Destroy() {
+    if (IsHandling()) {
+        m_bDeleteWhenIdle = true;
         return;
     }
-    delete preview;
+    delete this;
     ReleaseModuleHold();
 }
 

@@ -1,11 +1,11 @@
-// The preview window's timers.
+// The preview window's timer and its own message.
 #pragma once
 
 #include <windows.h>
 
-// Opens the camera at its first tick, once the window runs.
-constexpr UINT_PTR kOpenTimer = 2;
-constexpr UINT kOpenTimerMs = 20;
+// Posted by the camera's session once its open has ended: the window then
+// completes it (or reports its failure).
+constexpr UINT kCameraOpenedMessage = WM_APP + 0x56;
 // Frame statistics and the status line.
 constexpr UINT_PTR kStatisticsTimer = 0;
 constexpr UINT kStatisticsTimerMs = 1000;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "camera/camera_name.h"
 #include "camera/camera_ops.h"
 #include "camera/user_settings.h"
 #include "camera/ui_texts.h"
@@ -22,6 +23,7 @@ constexpr int kMinTrackExtraHeight = 35;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPreviewWin, CDialog)
+    ON_MESSAGE(kCameraOpenedMessage, OnCameraOpened)
     ON_WM_TIMER()
     ON_WM_SIZE()
     ON_WM_SIZING()
@@ -46,10 +48,9 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
     : CDialog(IDD_PREVIEW_EN, parent), m_pfnNotify(notify) {
     if (device != nullptr) m_DevInfo = *device;
     m_pSession = CameraSession::Create(m_DevInfo);
-    // A friendly name without terminator runs on into the fields after it,
-    // as it always has, but never past the record.
-    const char* name = m_DevInfo.friendlyName;
-    memcpy(m_strCameraName, name, strnlen(name, sizeof m_DevInfo - offsetof(CameraDevInfo, friendlyName)));
+    // The camera opens while the dialog is built.
+    if (m_pSession != nullptr) m_pSession->BeginOpen();
+    CameraDisplayName(m_DevInfo, m_strCameraName);
     // The displayed-frame count of this window starts at 0, so its rate must too.
     g_nPrevDisplayedFrames = 0;
 
@@ -62,7 +63,10 @@ CPreviewWin::CPreviewWin(CWnd* parent, const CameraDevInfo* device, int (*notify
 // A capture thread that a close left inside the library holds the session
 // on: it goes with whichever lets go last.
 CPreviewWin::~CPreviewWin() {
-    if (m_pSession != nullptr) m_pSession->Release();
+    if (m_pSession != nullptr) {
+        m_pSession->Close();
+        m_pSession->Release();
+    }
     WriteUserSetting(kIgnoreOverlayValue, m_bIgnoreOverlayOnSnap ? "TRUE" : "FALSE");
 }
 
@@ -99,30 +103,25 @@ BOOL CPreviewWin::OnInitDialog() {
     m_nMinClientWidth = client.right - client.left;
     m_nMinClientHeight = client.bottom - client.top;
 
-    if (CameraHandle() < 0) {
-        m_bOpenPending = true;
-        SetTimer(kOpenTimer, kOpenTimerMs);
-    }
-    return TRUE;
+    // Once both the dialog and the camera's open are done, the window completes the open.
+    if (m_pSession != nullptr) m_pSession->PostWhenOpened(m_hWnd, kCameraOpenedMessage);
+    // Hidden now: the focus stays where it is until the window is shown.
+    return FALSE;
 }
 
 void CPreviewWin::OpenPendingCamera() {
-    if (GetSafeHwnd() == nullptr || CameraHandle() >= 0 || !m_bOpenPending) return;
-    KillTimer(kOpenTimer);
+    if (GetSafeHwnd() == nullptr || !m_bOpenPending) return;
     m_bOpenPending = false;
     OpenCamera();
 }
 
+LRESULT CPreviewWin::OnCameraOpened(WPARAM, LPARAM) {
+    OpenPendingCamera();
+    return 0;
+}
+
 void CPreviewWin::OnTimer(UINT_PTR id) {
-    if (id == kOpenTimer) {
-        KillTimer(kOpenTimer);
-        if (m_bOpenPending) {
-            m_bOpenPending = false;
-            OpenCamera();
-        }
-    } else if (id == kStatisticsTimer) {
-        if (!UpdateStatistics()) return;
-    }
+    if (id == kStatisticsTimer && !UpdateStatistics()) return;
     Default();
 }
 
@@ -146,9 +145,8 @@ void CPreviewWin::OnCancel() {
 // application is asked once to close the window.
 void CPreviewWin::RunCloseSequence() {
     ShowWindow(SW_HIDE);
-    // A window closed before its first open timer (or kept until a handler
-    // returns) never opens the camera.
-    KillTimer(kOpenTimer);
+    // A window closed before it completed the open (or kept until a handler
+    // returns) never starts the camera; the session closes it.
     m_bOpenPending = false;
     if (m_pSession != nullptr) m_pSession->Close();
     if (m_bCloseRequested) return;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "camera/camera_name.h"
 #include "camera/camera_records.h"
 #include "capture/camera_session.h"
 #include "framework/dialog.h"
@@ -38,14 +39,15 @@ public:
     HWND PreviewWindowHandle() const override;
     bool FillFrame(const FrameDest& dest) override;
     bool ReadFrame(FrameReader& reader) override;
+    void RequireNewFrame() override;
     void ClosePreview() override;
+    // While one of the window's handlers runs the object goes once the
+    // outermost handler has returned.
+    void Destroy() override;
 
     // False when memory for its camera session could not be had: such a
     // window is deleted again unused.
     bool HasSession() const { return m_pSession != nullptr; }
-    // The TWAIN side deletes the window while one of its handlers runs: the
-    // object goes once the outermost handler has returned.
-    void DeleteWhenIdle() { m_bDeleteWhenIdle = true; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -64,8 +66,9 @@ private:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnTimer(UINT_PTR id);
+    LRESULT OnCameraOpened(WPARAM, LPARAM);
 
-    // preview_win.cpp: OpenCameraNow's work, without counting it as a handler.
+    // preview_win.cpp: completes the camera's open once, without counting it as a handler.
     void OpenPendingCamera();
 
     // camera_open.cpp
@@ -79,6 +82,10 @@ private:
 
     // panel_commands.cpp
     void ShowSettingPage(int page);
+    // The library's settings window, made when a settings button is first
+    // pressed; false, with the settings buttons disabled, when the library
+    // cannot make it.
+    bool MakeSettingsWindow();
     void OnPageResolution();
     void OnPageColor();
     void OnPageLut();
@@ -95,7 +102,7 @@ private:
     // The camera, its capture and the frames the transfers copy.
     CameraSession* m_pSession = nullptr;
     CameraDevInfo m_DevInfo = {};
-    char m_strCameraName[sizeof(CameraDevInfo) - offsetof(CameraDevInfo, friendlyName) + 1] = {};
+    char m_strCameraName[kCameraNameSize] = {};
     int (*m_pfnNotify)(TW_UINT16 message) = nullptr;
     CStatic m_wndDisplay;
     HWND m_hDisplayWnd = nullptr;
@@ -110,8 +117,9 @@ private:
     FrameStatistic m_PrevFrameStat = {};
     uint32_t m_dwLastStatTick = 0;
     BOOL m_bIgnoreOverlayOnSnap = TRUE;
-    // The open timer is set and has not fired yet.
-    bool m_bOpenPending = false;
+    // The camera's open has begun and the window has not completed it yet.
+    bool m_bOpenPending = true;
+    bool m_bSettingsWindowMade = false;
     // Without the user interface: open failures show no message box.
     bool m_bSilentFailures = false;
     // The library's status of the failed open (camera_open.cpp), 0 when none failed.

@@ -30,7 +30,7 @@ win=build/bench-win32
 cmake --no-warn-unused-cli -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build "$host" -j "$jobs" --target pixel_copy_bench >/dev/null
 cmake --no-warn-unused-cli -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp capture_rate_test dsm_open_close >/dev/null
+cmake --build "$win" -j "$jobs" --target vexelor_ds simcam twapp source_bench capture_rate_test dsm_open_close >/dev/null
 win64=build/bench-win64
 cmake --no-warn-unused-cli -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$win64" -j "$jobs" --target vexelor_ds simcam dsm_open_close >/dev/null

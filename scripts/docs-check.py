@@ -917,6 +917,9 @@ INLINE_ENTRIES = [
                        "../../../../tests/fuzz/corpus/ds_entry", skip=TOO_LONG),
     entry(RELIABILITY, "./caps_fuzzer -runs=2500000 -jobs=4 -workers=4 -timeout=10 caps_fuzzer_corpus "
                        "../../../../tests/fuzz/corpus/caps", skip=TOO_LONG + " (CI runs the fuzzer for 60 s)"),
+    entry(RELIABILITY, "./ds_entry_fuzzer -merge=1 <new folder> ../../../../tests/fuzz/corpus/ds_entry "
+                       "../../fuzz-long/ds_entry_fuzzer-corpus",
+          skip="<new folder> stands for a folder the user makes; the merge needs the ten-minute runs' corpus"),
     entry(RELIABILITY, "DS_ENTRY_TRACE=1 ./ds_entry_fuzzer <input>",
           skip="<input> stands for an input the fuzzer found; no input has failed"),
     entry(TROUBLESHOOTING, r"set VX_TWAIN_LOG=%TEMP%\vexelor.log",

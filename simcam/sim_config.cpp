@@ -114,6 +114,7 @@ bool ApplyCameraFault(const char* key, const char* value, CameraFaults* faults) 
     if (Equals(key, "init_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->initStatus);
     if (Equals(key, "resolution_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->resolutionStatus);
     if (Equals(key, "process_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->processStatus);
+    if (Equals(key, "settings_status")) return ReadInt(value, INT_MIN, INT_MAX, &faults->settingsStatus);
     if (Equals(key, "stall_after")) return ReadInt(value, -1, INT_MAX, &faults->stallAfter);
     if (Equals(key, "remove_after")) return ReadInt(value, -1, INT_MAX, &faults->removeAfter);
     if (Equals(key, "fetch_hang_ms")) return ReadInt(value, 0, 60000, &faults->fetchHangMs);

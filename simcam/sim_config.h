@@ -35,6 +35,7 @@ struct CameraFaults {
     int initStatus = 0;
     int resolutionStatus = 0;
     int processStatus = 0;
+    int settingsStatus = 0;
     int stallAfter = -1;
     int removeAfter = -1;
     int fetchHangMs = 0;  // every frame wait lasts this long, whatever stops or closes the camera

@@ -74,8 +74,9 @@ SIMCAM_ENTRY CameraCreateSettingPage(int handle, HWND parent, char* title, void*
         content.frameRate = camera->config.frameRate;
         previous = camera->settingsWindow;
         camera->settingsWindow = nullptr;
+        result = camera->config.faults.settingsStatus;
+        if (result != 0) camera->settingsWindow = previous;
         UnlockCamera(camera);
-        result = 0;
     }
     if (result == 0) {
         if (previous != nullptr) DestroySettingsWindow(previous);

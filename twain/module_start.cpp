@@ -25,8 +25,8 @@ public:
 
 namespace {
 
-const SourceWindows kModuleWindows = {NewPreviewWindow, DeletePreviewWindow, ChooseCamera, LastChosenCamera,
-                                      ReportNoCamera};
+const SourceWindows kModuleWindows = {NewPreviewWindow, NewHiddenCapture, DeletePreviewWindow,
+                                      ChooseCamera,     LastChosenCamera, ReportNoCamera};
 
 struct SourceContextStart {
     SourceContextStart() {

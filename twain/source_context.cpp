@@ -56,6 +56,8 @@ SourceContext* CreateSourceContext(const SourceWindows* windows) {
     context->state = kStateLoaded;
     context->pendingImageWidth = 0;
     context->pendingImageHeight = 0;
+    context->seriesLength = 0;
+    context->imagesLeft = 0;
     context->hParent = nullptr;
     context->hDialogWnd = nullptr;
     context->transferFile[0] = '\0';

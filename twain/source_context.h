@@ -38,6 +38,12 @@ struct SourceContext {
     // the transfer's own start.
     int pendingImageWidth;
     int pendingImageHeight;
+    // The images this enabling gives: more than one only in a series that
+    // an enabling without the user interface asked for with CAP_XFERCOUNT;
+    // and those still to come, the pending one included (0 once the last
+    // has ended).
+    int seriesLength;
+    int imagesLeft;
     HWND hParent;
     HWND hDialogWnd;
     // The name DAT_SETUPFILEXFER last accepted while the application has the

@@ -1,9 +1,11 @@
-// DG_CONTROL / DAT_USERINTERFACE: enabling opens the preview window for the
-// chosen camera, disabling closes and destroys it.
+// DG_CONTROL / DAT_USERINTERFACE: enabling opens the chosen camera with the
+// preview window, or without the user interface with a hidden capture;
+// disabling closes and destroys it.
 #include <memory>
 #include <new>
 
 #include "camera/camera_ops.h"
+#include "caps/transfer_count.h"
 #include "camera/ui_texts.h"
 #include "framework/diag_log.h"
 #include "handlers.h"
@@ -53,8 +55,10 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
     // The user knows the enabling ended: nothing more to report.
     if (chosen == kNoChoice) return Fail(context, TWCC_OPERATIONERROR);
 
-    // The window copies the record, so the buffer goes when this call returns.
-    PreviewPort* window = context.windows->newPreview(context.hParent, devices[chosen], NotifyDSM);
+    // The window copies the record, so the buffer goes when this call
+    // returns. Its camera starts to open now, while the window is built.
+    PreviewPort* window = ui.ShowUI != 0 ? context.windows->newPreview(context.hParent, devices[chosen], NotifyDSM)
+                                         : context.windows->newHiddenCapture(devices[chosen], NotifyDSM);
     if (window == nullptr) return Fail(context, TWCC_LOWMEMORY);
     context.previewWin = window;
     context.previewThread = GetCurrentThreadId();
@@ -70,6 +74,11 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
         return Fail(context, TWCC_OPERATIONERROR);
     }
 
+    // With the user interface every Capture is one image; without it the
+    // application may ask for a series of new frames, each after the last.
+    const TW_INT16 count = CurrentTransferCount(*context.capabilityStore);
+    context.seriesLength = ui.ShowUI == 0 && count > 1 ? count : 1;
+    context.imagesLeft = context.seriesLength;
     if (ui.ShowUI != 0) {
         window->ShowPreview();
         ChangeState(context, kStateEnabled);
@@ -96,6 +105,7 @@ TW_UINT16 EnableSource(SourceContext& context, const TW_USERINTERFACE& ui) {
 
 TW_UINT16 DisableSource(SourceContext& context) {
     if (context.state < kStateEnabled || context.state > kStateTransferring) return Fail(context, TWCC_SEQERROR);
+    context.imagesLeft = 0;
     ShutDownPreview(context);
     ChangeState(context, kStateOpen);
     return TWRC_SUCCESS;

@@ -244,6 +244,31 @@ TEST_F(FrameExchangeTest, AFirstFrameLeftUnprocessedSendsTheTransferToTheCamera)
     EXPECT_EQ(camera->frameRequests, 1);
 }
 
+// The next image of a series is never the frame the last one was: the
+// transfer waits for the capture thread's next, and fails when none comes.
+TEST_F(FrameExchangeTest, TheNextImageOfASeriesIsAFrameTheLastDidNotHave) {
+    const LiveCapture running{7, true, false, true};
+    PublishFilled(exchange, 4, 3, 0x11);
+    Dest first(4, 3);
+    ASSERT_TRUE(CopyOrFetchFrame(exchange, running, first.dest));
+    EXPECT_TRUE(first.AllAre(0x11));
+
+    exchange.RequireNewerImage();
+    std::thread capture([&] { PublishFilled(exchange, 4, 3, 0x22); });
+    Dest second(4, 3);
+    const bool copied = CopyOrFetchFrame(exchange, running, second.dest);
+    capture.join();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(second.AllAre(0x22));
+    EXPECT_EQ(camera->frameRequests, 0);
+
+    // No frame comes after it: the same one is not handed out again.
+    exchange.RequireNewerImage();
+    Dest third(4, 3);
+    EXPECT_FALSE(CopyOrFetchFrame(exchange, running, third.dest));
+    EXPECT_TRUE(third.AllAre(0xEE));
+}
+
 // A new camera's buffers start without a first frame.
 TEST_F(FrameExchangeTest, TheFirstFrameIsWaitedForAgainAfterTheBuffersAreMadeAnew) {
     exchange.NoteFrameHandled();

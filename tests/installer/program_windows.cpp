@@ -98,6 +98,8 @@ ChildResult RunWithItsWindows(const std::string& commandLine, const std::functio
         EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&windows));
         for (HWND window : windows.found) {
             HWND page = ShownPage(window);
+            // Between two pages the setup's own window shows none for a moment.
+            if (page == nullptr && GetDlgItem(window, kHeaderTitle) != nullptr) continue;
             if (page == nullptr) {
                 // A message the program did not mean this run to show.
                 for (HWND child : Descendants(window))

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "camera/camera_records.h"
+#include "capabilities.h"
 #include "dib_reading.h"
 #include "image_transfer.h"
 #include "manager_fixture.h"
@@ -78,7 +79,7 @@ std::string Described(const Outcome& outcome) {
 }
 
 enum class CaptureWay {
-    Command,      // the Capture command, delivered to a hidden window
+    Command,      // the Capture command, delivered to the window directly
     ButtonClick,  // the shown window's Capture button clicked
     EnterKey,     // Enter pressed, reaching the window through MSG_PROCESSEVENT
 };
@@ -179,13 +180,14 @@ protected:
         return {static_cast<int>(info.ImageWidth), static_cast<int>(info.ImageLength)};
     }
 
-    // DAT_PENDINGXFERS / MSG_ENDXFER after a transfer: nothing left pending.
-    void EndTransfer() {
+    // DAT_PENDINGXFERS / MSG_ENDXFER after a transfer: `left` images of a
+    // series still to come, or nothing left pending.
+    void EndTransfer(int left = 0) {
         TW_PENDINGXFERS pending = {};
         pending.Count = 7;
         ASSERT_EQ(session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS)
             << session.lastError();
-        EXPECT_EQ(V(pending.Count), 0);
+        EXPECT_EQ(V(pending.Count), left);
     }
 
     // Asks for the next image through the preview window; the source announces it.
@@ -382,7 +384,11 @@ private:
 // and with one a byte short of it.
 class MechanismTransfer : public ManagerTransfer, public ::testing::WithParamInterface<TransferCase> {};
 
-TEST_P(MechanismTransfer, DeliversTheCurrentFrameAndALaterOneAtTheNextCapture) {
+// Without the user interface an application asks for more than one image
+// with CAP_XFERCOUNT: the second of the series is a new frame, transferred in
+// state 6 without another announcement.
+TEST_P(MechanismTransfer, DeliversTheCurrentFrameAndANewOneAsTheSecondOfASeries) {
+    ASSERT_TRUE(SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 2)) << session.lastError();
     ASSERT_TRUE(session.Enable(false)) << session.lastError();
     const FrameSize info = ImageInfoSize();
     EXPECT_EQ(info.width, kLarge.width);
@@ -390,16 +396,18 @@ TEST_P(MechanismTransfer, DeliversTheCurrentFrameAndALaterOneAtTheNextCapture) {
     uint32_t first = 0;
     ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(GetParam(), kLarge), kLarge, &first));
     EXPECT_EQ(ProbedState(), 7);
-    ASSERT_NO_FATAL_FAILURE(EndTransfer());
-    // The enabling announced the transfer at once; the manager hands it on now.
+    ASSERT_NO_FATAL_FAILURE(EndTransfer(1));
+    EXPECT_EQ(ProbedState(), 6);
+    // The enabling announced the series at once; the manager hands it on now.
     ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
 
-    // Without a user interface nobody presses Capture: the hidden window gets the command.
-    ASSERT_TRUE(session.PumpMessages(kFramesTimeoutMs, [&] { return Produced() > first + 1; }));
-    ASSERT_NO_FATAL_FAILURE(Capture(CaptureWay::Command));
     uint32_t second = 0;
     ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(GetParam(), kLarge), kLarge, &second));
     EXPECT_GT(second, first);
+    ASSERT_NO_FATAL_FAILURE(EndTransfer(0));
+    EXPECT_EQ(ProbedState(), 5);
+    // A second announcement that should not come: the loop runs on a while to let it show.
+    EXPECT_EQ(session.WaitForSourceMessage(200), MSG_NULL);
 }
 
 // The enabling opens the camera, and the transfer comes right after it,
@@ -485,6 +493,20 @@ enum class CameraLoss {
 
 class LostCamera : public ManagerTransfer, public ::testing::WithParamInterface<CameraLoss> {
 protected:
+    // A transfer ready: without the user interface from the enabling, with
+    // it, for a preview to close, from the user's Capture.
+    void EnableForOneImage() {
+        if (GetParam() == CameraLoss::Unplugged) {
+            ASSERT_TRUE(session.Enable(false)) << session.lastError();
+            ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
+            ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
+            return;
+        }
+        dialogs.Expect(IsPreviewWindow);
+        ASSERT_TRUE(session.Enable(true)) << session.lastError();
+        ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
+        ASSERT_NO_FATAL_FAILURE(Capture(CaptureWay::Command));
+    }
     void LoseCamera() {
         if (GetParam() == CameraLoss::Unplugged) {
             ASSERT_EQ(api.setFault(0, "remove_after = 0"), 0);
@@ -502,9 +524,7 @@ protected:
 };
 
 TEST_P(LostCamera, NativeTransferFailsAndKeepsTheTransferReady) {
-    ASSERT_TRUE(session.Enable(false)) << session.lastError();
-    ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
-    ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
+    ASSERT_NO_FATAL_FAILURE(EnableForOneImage());
     ASSERT_NO_FATAL_FAILURE(LoseCamera());
     // A camera gone from the bus is the device's matter; one the source closed is no camera at all.
     const TW_UINT16 condition = GetParam() == CameraLoss::Unplugged ? TWCC_CHECKDEVICEONLINE : TWCC_OPERATIONERROR;
@@ -525,9 +545,10 @@ INSTANTIATE_TEST_SUITE_P(Losses, LostCamera, ::testing::Values(CameraLoss::Unplu
                              return std::string(info.param == CameraLoss::Unplugged ? "Unplugged" : "PreviewClosed");
                          });
 
-// The resolution changes while no frame comes: the image described is of
-// the new size, the newest frame of the old one, larger or smaller. Neither
-// is the image, so the transfer fails until frames of the new size come.
+// The resolution changes, as the user chooses it in the camera's settings
+// window, while no frame comes: the image described is of the new size, the
+// newest frame of the old one, larger or smaller. Neither is the image, so
+// the transfer fails until frames of the new size come.
 struct ResolutionChange {
     TransferCase transfer;
     bool grows;
@@ -541,14 +562,24 @@ void PrintTo(const ResolutionChange& c, std::ostream* out) {
 
 constexpr int kLargeResolutionIndex = 0;
 
-class ChangedResolution : public ManagerTransfer, public ::testing::WithParamInterface<ResolutionChange> {};
+class ChangedResolution : public ManagerTransfer, public ::testing::WithParamInterface<ResolutionChange> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ManagerTransfer::SetUp());
+        dialogs.Expect(IsPreviewWindow);
+    }
+};
 
 TEST_P(ChangedResolution, FrameOfTheOldSizeIsRefusedUntilFramesOfTheNewSizeCome) {
     const ResolutionChange& change = GetParam();
     const FrameSize to = change.grows ? kLarge : kSmall;
-    ASSERT_TRUE(session.Enable(false)) << session.lastError();
-    ASSERT_NO_FATAL_FAILURE(ExpectTransferReady());
+    ASSERT_TRUE(session.Enable(true)) << session.lastError();
     ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));
+    // The user opens the camera's settings at its resolution page, and captures.
+    HWND preview = FindPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    SendMessageA(preview, WM_COMMAND, MAKEWPARAM(IDC_PAGE_RESOLUTION, BN_CLICKED), 0);
+    ASSERT_NO_FATAL_FAILURE(Capture(CaptureWay::Command));
     if (change.grows) {
         ASSERT_NO_FATAL_FAILURE(SelectResolution(kSmallResolutionIndex, kSmall));
         ASSERT_NO_FATAL_FAILURE(WaitForFrames(2));

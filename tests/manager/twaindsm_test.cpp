@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capabilities.h"
 #include "child_process.h"
@@ -171,6 +172,40 @@ TEST_P(Twaindsm, NativeBitmapsAreGlobalBlocksFreedByTheManagerOrByGlobalFree) {
         else
             EXPECT_EQ(GlobalFree(bitmap), nullptr);
     }
+}
+
+// An application's own code asks for three images without the user
+// interface and waits for each: three frames of the camera, one after the
+// other, announced once, MSG_ENDXFER counting down.
+TEST_P(Twaindsm, ASeriesOfThreeWithoutInterfaceIsThreeDifferentFrames) {
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    ASSERT_TRUE(SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, 3)) << session.lastError();
+    ASSERT_TRUE(session.Enable(false)) << session.lastError();
+    ASSERT_EQ(session.WaitForSourceMessage(kAnnounceTimeoutMs), MSG_XFERREADY);
+    std::vector<uint32_t> frames;
+    for (int left = 2; left >= 0; --left) {
+        SCOPED_TRACE(std::to_string(left) + " left after it");
+        TW_HANDLE bitmap = nullptr;
+        ASSERT_EQ(session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap, {TWRC_XFERDONE}), TWRC_XFERDONE)
+            << session.lastError();
+        DeliveredImage image;
+        const auto* bytes = static_cast<const uint8_t*>(GlobalLock(bitmap));
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_TRUE(ReadPackedDib(bytes, GlobalSize(bitmap), &image));
+        GlobalUnlock(bitmap);
+        GlobalFree(bitmap);
+        const test_pattern::Reading reading = image.Read();
+        ASSERT_TRUE(reading.valid) << "no test pattern in the image";
+        frames.push_back(reading.sequence);
+        TW_PENDINGXFERS pending = {};
+        ASSERT_EQ(session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS)
+            << session.lastError();
+        EXPECT_EQ(V(pending.Count), left);
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_LT(frames[0], frames[1]) << "the same frame or an older one again";
+    EXPECT_LT(frames[1], frames[2]) << "the same frame or an older one again";
+    EXPECT_TRUE(session.Disable()) << session.lastError();
 }
 
 TEST_P(Twaindsm, CaptureInTheWindowTwiceThenClosingItAsksToClose) {

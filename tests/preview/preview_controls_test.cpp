@@ -17,16 +17,23 @@ struct PageButton {
 
 class SettingPage : public PreviewFixture, public ::testing::WithParamInterface<PageButton> {};
 
+// The library's settings window is made at the first press, once.
 TEST_P(SettingPage, ButtonShowsItsPageOfTheLibrarysSettingsWindow) {
     ShowPreview();
     ASSERT_TRUE(WaitForStreaming());
+    EXPECT_EQ(session.CameraCallCount("CameraCreateSettingPage"), 0) << "made before anyone asked";
     session.simcam.clearCallLog();
     // Sent directly, so that a button disabled in the template is reached too.
     Click(GetParam().id);
-    char expected[160];
-    snprintf(expected, sizeof expected, "CameraSetActiveSettingSubPage(1, %d) = 0\nCameraShowSettingPage(1, 1) = 0\n",
+    char shown[96];
+    snprintf(shown, sizeof shown, "CameraSetActiveSettingSubPage(1, %d) = 0\nCameraShowSettingPage(1, 1) = 0\n",
              GetParam().page);
-    EXPECT_EQ(session.CameraCalls(), expected);
+    const std::string made =
+        "CameraCreateSettingPage(1, hwnd, \"[Vexelor VX-1280C]Camera settings\", null, null, 0xFFFFFF7F) = 0\n";
+    EXPECT_EQ(session.CameraCalls(), made + shown);
+    session.simcam.clearCallLog();
+    Click(GetParam().id);
+    EXPECT_EQ(session.CameraCalls(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SettingPage,
@@ -34,6 +41,19 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SettingPage,
                                            PageButton{IDC_PAGE_LUT, 2}, PageButton{IDC_PAGE_TRANSFORM, 3},
                                            PageButton{IDC_PAGE_EXPOSURE, 0}, PageButton{IDC_PAGE_VIDEO, 4},
                                            PageButton{IDC_PAGE_OVERLAY, 8}, PageButton{IDC_PAGE_IO, 6}));
+
+TEST_F(PreviewControls, SettingsButtonsGoDisabledWhenTheLibraryCannotMakeItsSettingsWindow) {
+    ShowPreview();
+    ASSERT_TRUE(WaitForStreaming());
+    ASSERT_EQ(session.simcam.setFault(0, "settings_status = -4"), 0);
+    session.simcam.clearCallLog();
+    Click(IDC_PAGE_EXPOSURE);
+    EXPECT_EQ(session.CameraCalls().find("CameraSetActiveSettingSubPage"), std::string::npos) << session.CameraCalls();
+    for (const int button : {IDC_PAGE_RESOLUTION, IDC_PAGE_COLOR, IDC_PAGE_LUT, IDC_PAGE_TRANSFORM, IDC_PAGE_EXPOSURE,
+                             IDC_PAGE_VIDEO, IDC_PAGE_OVERLAY, IDC_PAGE_IO})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(preview, button))) << "button " << button;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(preview, IDC_CAPTURE)));
+}
 
 TEST_F(PreviewControls, TriggerDoesNothingEvenWhenSentDirectly) {
     ShowPreview();
@@ -45,11 +65,14 @@ TEST_F(PreviewControls, TriggerDoesNothingEvenWhenSentDirectly) {
     EXPECT_TRUE(session.Notifications().empty());
 }
 
+// Before the window has completed the camera's open (its thread may have
+// opened the camera meanwhile): no settings window is made for it.
 TEST_F(PreviewControls, APageBeforeTheCameraIsOpenGoesToTheLibraryWithoutHandle) {
     ShowPreview();
-    session.simcam.clearCallLog();
     Click(IDC_PAGE_EXPOSURE);
-    EXPECT_EQ(session.CameraCalls().rfind("CameraSetActiveSettingSubPage(-1, 0) = ", 0), 0u) << session.CameraCalls();
+    const std::string calls = session.CameraCalls();
+    EXPECT_NE(calls.find("CameraSetActiveSettingSubPage(-1, 0) = "), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("CameraCreateSettingPage"), std::string::npos) << calls;
 }
 
 TEST_F(PreviewControls, TheWindowCannotBeMadeSmallerThanItStarted) {

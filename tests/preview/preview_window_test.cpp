@@ -33,15 +33,12 @@ TEST_F(PreviewWindow, OpensTheCameraInTheLibrarysOrderAndClosesItOnDisable) {
     char displaySize[64];
     snprintf(displaySize, sizeof displaySize, "CameraSetDisplaySize(1, %ld, %ld) = 0", display.cx, display.cy);
     EXPECT_NE(log.find(displaySize), std::string::npos) << log;
-    EXPECT_NE(log.find("CameraCreateSettingPage(1, hwnd, \"[Vexelor VX-1280C]Camera settings\", null, null, "
-                       "0xFFFFFF7F) = 0"),
-              std::string::npos)
-        << log;
     EXPECT_NE(log.find("CameraSetTriggerMode(1, 0) = 0"), std::string::npos) << log;
 
+    // The library's settings window waits for the first settings button.
     EXPECT_EQ(session.CameraCallNames(), (Names{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability",
                                                 "CameraDisplayInit", "CameraSetDisplaySize", "CameraSetTriggerMode",
-                                                "CameraCreateSettingPage", "CameraGetImageResolution", "CameraPlay"}));
+                                                "CameraGetImageResolution", "CameraPlay"}));
 
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
     // The log keeps the newest calls only; the frame loop's may have pushed the open out.
@@ -283,16 +280,18 @@ TEST_F(PreviewRates, ASecondWindowCountsItsDisplayedFramesFromZero) {
     EXPECT_GE(Status().displayFps, 0.0f);
 }
 
-TEST_F(PreviewWindow, ClosingBeforeTheCameraOpensMakesNoCameraCallAndAsksNothing) {
-    ShowPreview();
-    session.simcam.clearCallLog();
+// The camera opens while the window is built; a close before the window has
+// run to complete the open closes the camera without ever starting it.
+TEST_F(PreviewWindow, ClosingBeforeTheWindowCompletesTheOpenOnlyClosesTheCameraAndAsksNothing) {
     session.ClearNotifications();
+    ShowPreview();
     ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
-    EXPECT_EQ(session.CameraCalls(true), "");
+    const Names opened{"CameraEnumerateDevice", "CameraInit", "CameraGetCapability", "CameraUnInit"};
+    EXPECT_EQ(session.CameraCallNames(true), opened);
     EXPECT_EQ(session.NotificationCount(MSG_CLOSEDSREQ), 0);
     // A late camera call that should not come: the loop runs on a while to let it show.
     PumpFor(200);
-    EXPECT_EQ(session.CameraCalls(true), "");
+    EXPECT_EQ(session.CameraCallNames(true), opened);
 }
 
 // The close box runs the close twice (WM_CLOSE, whose default processing
@@ -410,7 +409,6 @@ TEST_F(PreviewWindow, AParentThatIsNoWindowStillGivesAWorkingPreview) {
         // Without the interface: announced at once, and the image can be had.
         session.ClearNotifications();
         ASSERT_EQ(session.Enable(false, parent), TWRC_SUCCESS);
-        EXPECT_NE(FindPreviewWindow(), nullptr);
         EXPECT_EQ(session.NotificationCount(MSG_XFERREADY), 1);
         TW_IMAGEINFO info = {};
         EXPECT_EQ(session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);

@@ -26,6 +26,16 @@ PreviewPort* NewFakePreview(HWND parent, const CameraDevInfo& device, PreviewNot
     return new FakePreviewWindow();
 }
 
+PreviewPort* NewFakeHiddenCapture(const CameraDevInfo& device, PreviewNotifier) {
+    if (g_failAllocation) {
+        g_failAllocation = false;
+        return nullptr;
+    }
+    g_events.push_back(std::string("new capture ") +
+                       std::string(device.friendlyName, strnlen(device.friendlyName, 64)));
+    return new FakePreviewWindow();
+}
+
 void DeleteFakePreview(PreviewPort* window) {
     g_events.push_back("delete");
     delete window;
@@ -49,8 +59,8 @@ int ChooseFakeCamera(HWND parent, CameraDevInfo* devices, int count) {
 
 }  // namespace
 
-const SourceWindows kFakeWindows = {NewFakePreview, DeleteFakePreview, ChooseFakeCamera, LastChosenFakeCamera,
-                                    ReportNoCameraToFakeUser};
+const SourceWindows kFakeWindows = {NewFakePreview,   NewFakeHiddenCapture, DeleteFakePreview,
+                                    ChooseFakeCamera, LastChosenFakeCamera, ReportNoCameraToFakeUser};
 
 void SetFakeLastChosen(int row) { g_lastChosenRow = row; }
 const std::vector<int>& FakeLastChosenCalls() { return g_lastChosenCalls; }
@@ -93,6 +103,11 @@ bool FakePreviewWindow::ReadFrame(FrameReader& reader) {
     ++fills;
     if (frame.empty() || !reader.Accepts(frameWidth, frameHeight)) return false;
     return reader.Read(frame.data(), frameWidth, frameHeight);
+}
+
+void FakePreviewWindow::RequireNewFrame() {
+    ++newFrameRequests;
+    g_events.push_back("new frame");
 }
 
 void FakePreviewWindow::ClosePreview() {

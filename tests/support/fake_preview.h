@@ -26,6 +26,7 @@ public:
     HWND PreviewWindowHandle() const override { return hwnd; }
     bool FillFrame(const FrameDest& dest) override;
     bool ReadFrame(FrameReader& reader) override;
+    void RequireNewFrame() override;
     void ClosePreview() override;
 
     int cameraHandle = -1;
@@ -41,6 +42,7 @@ public:
     // is not open yet (-1: the request opens nothing).
     int handleAfterOpen = -1;
     int openRequests = 0;
+    int newFrameRequests = 0;
     bool silentFailures = false;
     // The open's failure (0: none), and the one an early open request of a
     // window without camera leaves there.
@@ -61,7 +63,8 @@ int FakePreviewShutdowns();
 void ResetFakePreview();
 
 // What happened to the preview windows since the last reset, in order:
-// "new <friendly name>", "create <template id>", "show", "open camera",
+// "new <friendly name>" (with the user interface) or "new capture <friendly
+// name>" (without), "create <template id>", "show", "open camera", "new frame",
 // "close", "delete".
 const std::vector<std::string>& FakePreviewEvents();
 // Fake windows alive now.

@@ -337,7 +337,9 @@ TEST_P(AppBufferTrust, EnlargesOnlyWhatItCanMoveAndWritesNothingElse) {
         EXPECT_EQ(V(xfer.YOffset), 0u);
         EXPECT_EQ(V(xfer.BytesWritten), kImageBytes);
         const bool byHandle = (V(xfer.Memory.Flags) & TWMF_HANDLE) != 0;
-        if (c.outcome == Outcome::Kept) EXPECT_EQ(V(xfer.Memory.TheMem), V(sent.TheMem));
+        if (c.outcome == Outcome::Kept) {
+            EXPECT_EQ(V(xfer.Memory.TheMem), V(sent.TheMem));
+        }
         HGLOBAL grown = byHandle ? V(xfer.Memory.TheMem) : GlobalHandle(V(xfer.Memory.TheMem));
         EXPECT_EQ(grown, m_block) << "a moveable block keeps its handle";
         EXPECT_EQ(GlobalSize(grown), kImageBytes);

@@ -19,6 +19,17 @@ std::string ThreeCameras() {
     return text;
 }
 
+BOOL CALLBACK CollectVisible(HWND window, LPARAM list) {
+    if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleWindowsOfThisThread() {
+    std::vector<HWND> shown;
+    EnumThreadWindows(GetCurrentThreadId(), CollectVisible, reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
 class Enabling : public ::testing::Test {
 protected:
     void Start(const char* cameras) {
@@ -138,9 +149,7 @@ TEST_F(Enabling, WithoutUserInterfaceTheTransferIsReadyAtOnceAndTheWindowStaysHi
     EXPECT_EQ(call.dat, DAT_NULL);
     EXPECT_TRUE(call.dataIsNull);
 
-    HWND preview = FindPreviewWindow();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_FALSE(IsWindowVisible(preview));
+    EXPECT_EQ(FindPreviewWindow(), nullptr) << "a dialog without the user interface";
     // State 6: MSG_ENDXFER needs 7, MSG_RESET takes 6 to 5.
     TW_PENDINGXFERS pending = {};
     EXPECT_EQ(session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_FAILURE);
@@ -148,6 +157,37 @@ TEST_F(Enabling, WithoutUserInterfaceTheTransferIsReadyAtOnceAndTheWindowStaysHi
     // Hidden, it still opens the camera and captures.
     EXPECT_TRUE(PumpUntil([&] { return session.CameraCallCount("CameraImageProcess") > 0; }, 8000));
     EXPECT_EQ(session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+}
+
+// Without the user interface the source makes no dialog, and nothing of it
+// takes the keyboard or the activation from the application's window.
+TEST_F(Enabling, WithoutUserInterfaceNoDialogIsMadeAndTheFocusStaysWithTheApplication) {
+    Start(nullptr);
+    HWND application = CreateWindowExA(0, "STATIC", "application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(application, nullptr);
+    HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 200, 24, application,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    SetActiveWindow(application);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+
+    ASSERT_EQ(session.Enable(false, application), TWRC_SUCCESS);
+    EXPECT_EQ(GetFocus(), field);
+    // The camera streams into its hidden window while the application runs its loop.
+    ASSERT_TRUE(PumpUntil([&] { return session.CameraCallCount("CameraDisplayRGB24") >= 3; }, 8000));
+    EXPECT_EQ(GetFocus(), field);
+    EXPECT_EQ(GetActiveWindow(), application);
+    EXPECT_EQ(FindPreviewWindow(), nullptr);
+    EXPECT_EQ(VisibleWindowsOfThisThread(), std::vector<HWND>{application}) << "a window of the source was shown";
+
+    HGLOBAL bitmap = nullptr;
+    ASSERT_EQ(session.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    GlobalFree(bitmap);
+    ASSERT_EQ(session.Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(GetFocus(), field);
+    DestroyWindow(application);
 }
 
 TEST_F(Enabling, DisableInTheMiddleOfATransferReturnsToStateFour) {

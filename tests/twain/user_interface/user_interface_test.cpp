@@ -173,7 +173,7 @@ TEST_P(UnattendedChoice, TakesTheRememberedCameraWithoutADialog) {
     EXPECT_TRUE(FakeChoiceCalls().empty()) << "the selection dialog was shown";
     ASSERT_EQ(FakeLastChosenCalls().size(), 1u);
     EXPECT_EQ(FakeLastChosenCalls()[0], c.offered);
-    EXPECT_EQ(FakePreviewEvents()[0], std::string("new ") + c.previewed);
+    EXPECT_EQ(FakePreviewEvents()[0], std::string("new capture ") + c.previewed);
     EXPECT_EQ(context().state, kStateXferReady);
 }
 
@@ -214,9 +214,9 @@ TEST_F(UserInterface, WithoutUserInterfaceTheWindowStaysHiddenAndTransferIsReady
     Open();
     Connect({"Cam"});
     ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
-    // The window is created, hidden, and its camera opened before the
+    // A capture without dialog is created, and its camera opened before the
     // announcement, so that an image request from any thread finds it open.
-    EXPECT_EQ(FakePreviewEvents(), (Events{"new Cam", "create 1132", "open camera"}));
+    EXPECT_EQ(FakePreviewEvents(), (Events{"new capture Cam", "create 1132", "open camera"}));
     EXPECT_EQ(context().state, kStateXferReady);
 #if !defined(_WIN32)
     ASSERT_EQ(ManagerCalls().size(), 1u);
@@ -332,5 +332,99 @@ TEST_P(OtherMessage, IsABadProtocol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, OtherMessage, ::testing::Values(MSG_ENABLEDSUIONLY, MSG_GET, MSG_NULL, MSG_OPENDS));
+
+// Without the user interface an application asks for a series of images
+// with CAP_XFERCOUNT: MSG_ENDXFER counts down and the source stays ready, each
+// next image a new frame, until the last. With the user interface each
+// Capture is one image, and so is an enabling for -1 and 1.
+struct SeriesCase {
+    const char* name;
+    TW_BOOL showUI;
+    TW_INT16 count;
+    int images;  // delivered before the source is enabled again without a pending image
+};
+
+class Series : public UserInterface, public ::testing::WithParamInterface<SeriesCase> {
+protected:
+    void SetTransferCount(TW_INT16 count) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(TW_ONEVALUE));
+        auto* value = static_cast<TW_ONEVALUE*>(GlobalLock(block));
+        value->ItemType = TWTY_INT16;
+        value->Item = static_cast<TW_UINT16>(count);
+        GlobalUnlock(block);
+        TW_CAPABILITY capability = {CAP_XFERCOUNT, TWON_ONEVALUE, block};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability), TWRC_SUCCESS);
+        GlobalFree(block);
+    }
+    TW_UINT16 Pending(TW_UINT16 msg, TW_UINT16* count) {
+        TW_PENDINGXFERS pending = {};
+        pending.Count = 99;
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &pending);
+        *count = pending.Count;
+        return rc;
+    }
+    // Enabled for the series, the camera open with a frame; with the user interface after a Capture.
+    void EnableWithFrames(const SeriesCase& c) {
+        Open();
+        Connect({"Cam"});
+        ASSERT_NO_FATAL_FAILURE(SetTransferCount(c.count));
+        ASSERT_EQ(Enable(c.showUI), TWRC_SUCCESS);
+        fakeWindow().cameraHandle = 5;
+        camera->resolution.pairs[0] = {4, 2};
+        SetPatternFrame(fakeWindow(), 4, 2);
+        if (c.showUI) ChangeState(context(), kStateXferReady);
+    }
+};
+
+TEST_P(Series, EndOfTransferCountsDownAndEachNextImageIsANewFrame) {
+    const SeriesCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnableWithFrames(c));
+    for (int image = 1; image <= c.images; ++image) {
+        SCOPED_TRACE("image " + std::to_string(image));
+        const int left = c.images - image;
+        TW_UINT16 count = 0;
+        ASSERT_EQ(Pending(MSG_GET, &count), TWRC_SUCCESS);
+        EXPECT_EQ(count, c.images > 1 ? left + 1 : 0);
+        TW_HANDLE bitmap = nullptr;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+        GlobalFree(bitmap);
+        ASSERT_EQ(Pending(MSG_ENDXFER, &count), TWRC_SUCCESS);
+        EXPECT_EQ(count, left);
+        EXPECT_EQ(context().state, left > 0 ? kStateXferReady : kStateEnabled);
+        // The next image of the series waits for a frame the last did not have.
+        EXPECT_EQ(fakeWindow().newFrameRequests, image < c.images ? image : c.images - 1);
+    }
+    TW_HANDLE bitmap = nullptr;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Series,
+                         ::testing::Values(SeriesCase{"ThreeWithoutTheUserInterface", FALSE, 3, 3},
+                                           SeriesCase{"TheLargestWithoutTheUserInterface", FALSE, 25, 25},
+                                           SeriesCase{"OneWithoutTheUserInterface", FALSE, 1, 1},
+                                           SeriesCase{"AllItHasWithoutTheUserInterface", FALSE, -1, 1},
+                                           SeriesCase{"ThreeWithTheUserInterface", TRUE, 3, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Series, ResetEndsTheSeries) {
+    ASSERT_NO_FATAL_FAILURE(EnableWithFrames(SeriesCase{"", FALSE, 3, 3}));
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    GlobalFree(bitmap);
+    TW_UINT16 count = 0;
+    ASSERT_EQ(Pending(MSG_ENDXFER, &count), TWRC_SUCCESS);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(Pending(MSG_RESET, &count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(context().state, kStateEnabled);
+    EXPECT_EQ(Pending(MSG_GET, &count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    // Enabled again, the series starts over.
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(FALSE), TWRC_SUCCESS);
+    EXPECT_EQ(Pending(MSG_GET, &count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 3);
+}
 
 }  // namespace
