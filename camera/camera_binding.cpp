@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "camera_library.h"
+#include "kit_operations.h"
 #include "framework/activation_context.h"
 #include "framework/diag_log.h"
 #include "framework/module_instance.h"
@@ -20,32 +21,6 @@ constexpr DWORD kSettingBytes = 260;
 constexpr DWORD kFolderChars = kSettingChars;
 constexpr wchar_t kLibraryName[] = L"\\VXCAMSDK.dll";
 static_assert(kFolderChars + sizeof kLibraryName / sizeof(wchar_t) - 1 <= kLibraryPathChars, "room for the path");
-
-// The texts are kept in the code page of their language and shown as UTF-16,
-// so that the path in them reads right whatever the system's code page.
-constexpr char kFailureTextEnglish[] =
-    "Failed to load file[%ls] ,put the file on the directory or re-install the platform and try again!  Err %d";
-constexpr char kFailureCaptionEnglish[] = "Error";
-// "文件[%ls]加载失败 ,请确认该路径存在该文件或者重新进行安装! Err %d", "错误"
-constexpr char kFailureTextSimplified[] =
-    "\xce\xc4\xbc\xfe[%ls]\xbc\xd3\xd4\xd8\xca\xa7\xb0\xdc ,\xc7\xeb\xc8\xb7\xc8\xcf\xb8\xc3\xc2\xb7\xbe\xb6\xb4\xe6"
-    "\xd4\xda\xb8\xc3\xce\xc4\xbc\xfe\xbb\xf2\xd5\xdf\xd6\xd8\xd0\xc2\xbd\xf8\xd0\xd0\xb0\xb2\xd7\xb0! Err %d";
-constexpr char kFailureCaptionSimplified[] = "\xb4\xed\xce\xf3";
-
-// A file of the library's name that lacks the operations without which no
-// camera can be found or opened.
-constexpr char kNotCameraLibraryTextEnglish[] =
-    "The file [%ls] is not a camera library (it lacks %ls). Put the camera library that came with the camera there, "
-    "or re-install the platform and try again!";
-// "文件[%ls]不是相机库(缺少%ls)。请放入相机附带的相机库或者重新进行安装!"
-constexpr char kNotCameraLibraryTextSimplified[] =
-    "\xce\xc4\xbc\xfe[%ls]\xb2\xbb\xca\xc7\xcf\xe0\xbb\xfa\xbf\xe2(\xc8\xb1\xc9\xd9%ls)\xa1\xa3\xc7\xeb\xb7\xc5\xc8\xeb\xcf\xe0\xbb\xfa\xb8\xbd\xb4\xf8\xb5\xc4\xcf\xe0\xbb\xfa\xbf\xe2\xbb\xf2\xd5\xdf\xd6\xd8\xd0\xc2\xbd\xf8\xd0\xd0\xb0\xb2\xd7\xb0!";
-// "檔案[%ls]不是相機庫(缺少%ls)。請放入相機附帶的相機庫或者重新進行安裝!", "錯誤"
-constexpr char kNotCameraLibraryTextTraditional[] =
-    "\xc0\xc9\xae\xd7[%ls]\xa4\xa3\xacO\xac\xdb\xbe\xf7\xaew(\xaf\xca\xa4\xd6%ls)\xa1" "C\xbd\xd0\xa9\xf1\xa4J\xac\xdb\xbe\xf7\xaa\xfe\xb1" "a\xaa\xba\xac\xdb\xbe\xf7\xaew\xa9\xce\xaa\xcc\xad\xab\xb7s\xb6i\xa6\xe6\xa6w\xb8\xcb!";
-constexpr char kFailureCaptionTraditional[] = "\xbf\xf9\xbb~";
-
-constexpr CameraEntryIndex kRequiredEntries[] = {kCameraEntry_CameraEnumerateDevice, kCameraEntry_CameraInit};
 
 // Takes a value of any type as text. Data larger than the buffer fails the
 // read; the text ends at its first zero, at the end of the data or one byte
@@ -140,18 +115,6 @@ void ResolveEntries(HMODULE library) {
         g_CameraLibrary.entries[index] = GetProcAddress(library, g_CameraEntryNames[index]);
 }
 
-// The first operation the source cannot do without that the library lacks.
-const char* MissingRequiredEntry() {
-    for (CameraEntryIndex index : kRequiredEntries)
-        if (g_CameraLibrary.entries[index] == nullptr) return g_CameraEntryNames[index];
-    return nullptr;
-}
-
-// A text of the message table's code page as UTF-16.
-void Decode(UINT codePage, const char* text, wchar_t* wide, int chars) {
-    if (MultiByteToWideChar(codePage, 0, text, -1, wide, chars) == 0) wide[0] = L'\0';
-}
-
 }  // namespace
 
 bool ReadCompanyName(char (&company)[kCompanyBytes]) {
@@ -213,9 +176,14 @@ int BindCameraLibrary(const InstallSettings& settings, BindingReport* report) {
         found.result = kBindingLoadFailed;
     } else {
         ResolveEntries(library);
-        found.missingEntry = MissingRequiredEntry();
+        found.missing = FindMissingRequired(g_CameraLibrary);
+        found.missingEntry = found.missing.count > 0 ? found.missing.names[0] : nullptr;
         if (found.missingEntry != nullptr) {
-            DIAG_LOG("camera library %s refused: it does not export %s", path, found.missingEntry);
+            char names[kMissingNamesChars];
+            DIAG_LOG("camera library %s refused: it does not export %s (%s)", path,
+                     JoinMissingNames(found.missing, names, sizeof names),
+                     found.missing.noCameraLibrary ? "no camera can be found or opened without them"
+                                                   : "no image can be transferred without them");
             g_CameraLibrary = CameraLibrary{};
             FreeLibrary(library);
             found.result = kBindingLoadFailed;
@@ -226,40 +194,4 @@ int BindCameraLibrary(const InstallSettings& settings, BindingReport* report) {
     }
     if (report != nullptr) *report = found;
     return found.result;
-}
-
-void ShowBindingFailure(const BindingReport& report) {
-    if (report.result != kBindingLoadFailed) return;
-    const char* format = kFailureTextEnglish;
-    const char* caption = kFailureCaptionEnglish;
-    UINT codePage = 1252;
-    if (report.missingEntry != nullptr) {
-        format = kNotCameraLibraryTextEnglish;
-        if (report.language == 1) {
-            format = kNotCameraLibraryTextSimplified;
-            caption = kFailureCaptionSimplified;
-            codePage = 936;
-        } else if (report.language == 2) {
-            format = kNotCameraLibraryTextTraditional;
-            caption = kFailureCaptionTraditional;
-            codePage = 950;
-        }
-    } else if (report.language == 1) {
-        // The load failure has no Traditional text: English stands in for it.
-        format = kFailureTextSimplified;
-        caption = kFailureCaptionSimplified;
-        codePage = 936;
-    }
-    wchar_t wideFormat[512];
-    wchar_t wideCaption[32];
-    Decode(codePage, format, wideFormat, 512);
-    Decode(codePage, caption, wideCaption, 32);
-    wchar_t missing[64] = L"";
-    if (report.missingEntry != nullptr) Decode(CP_ACP, report.missingEntry, missing, 64);
-    wchar_t text[512 + kLibraryPathChars + 64];
-    if (report.missingEntry != nullptr)
-        swprintf(text, sizeof text / sizeof text[0], wideFormat, report.libraryPath, missing);
-    else
-        swprintf(text, sizeof text / sizeof text[0], wideFormat, report.libraryPath, static_cast<int>(report.loadError));
-    MessageBoxW(nullptr, text, wideCaption, MB_OK);
 }

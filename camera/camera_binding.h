@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "kit_operations.h"
+
 // Results of BindCameraLibrary.
 constexpr int kBindingDone = 0;
 constexpr int kBindingLoadFailed = -1;  // no library, or not a camera library
@@ -13,6 +15,8 @@ constexpr int kBindingNoProductKey = -5;  // nothing loaded
 // the library's name and the terminator.
 constexpr size_t kSettingChars = 260;
 constexpr size_t kLibraryPathChars = kSettingChars + 14;
+// Room for every operation's name of the kit's list, joined.
+constexpr size_t kMissingNamesChars = 640;
 
 // What the installation wrote, read in one pass over the registry.
 struct InstallSettings {
@@ -34,8 +38,10 @@ struct BindingReport {
     wchar_t libraryPath[kLibraryPathChars];
     // The system's error of a failed load (126 not found, 193 wrong word size).
     DWORD loadError;
-    // The operation a refused library lacks; null when none is missing.
+    // The first operation a refused library lacks; null when none is missing.
     const char* missingEntry;
+    // Every operation it lacks of those each transfer needs.
+    MissingOperations missing;
     // The library was in the process already, loaded and started by an earlier
     // load of this module: it is not started again.
     bool startedBefore;
@@ -56,7 +62,7 @@ int BindCameraLibrary(const InstallSettings& settings, BindingReport* report);
 // The same after reading the settings.
 int BindCameraLibrary(BindingReport* report);
 
-// The message box of a failed binding (a library that did not load, or one
-// that is no camera library), in the binding's language; nothing for the
-// other results.
+// The message box of a failed binding (a library that did not load, one that
+// is no camera library, or one that lacks what every transfer needs), in the
+// binding's language; nothing for the other results.
 void ShowBindingFailure(const BindingReport& report);

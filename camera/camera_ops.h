@@ -7,6 +7,7 @@
 
 #include "camera_library.h"
 #include "camera_records.h"
+#include "frame_call_log.h"
 #include "framework/diag_log.h"
 
 #if defined(_WIN32)
@@ -49,8 +50,10 @@ inline Pfn CameraEntryAs(FARPROC entry) {
          ? CAMERA_STATUS_NOT_SUPPORTED                                                      \
          : CameraEntryAs<Pfn##name>(g_CameraLibrary.entries[kCameraEntry_##name])(__VA_ARGS__))
 
-// The per-frame calls of the capture loop stay out of the diagnostic log.
+// Every call is logged with its status, but for those the capture loop and the
+// status line repeat, which are logged when their status changes.
 #define CAMERA_CALL_LOGGED(name, ...) CameraLogged(#name, CAMERA_CALL(name, __VA_ARGS__))
+#define CAMERA_CALL_NOTED(name, ...) NoteFrameCallStatus(kFrameCall##name, CAMERA_CALL(Camera##name, __VA_ARGS__))
 
 inline int CameraLogged(const char* name, int status) {
     DIAG_LOG("camera %s status %d", name, status);
@@ -61,7 +64,9 @@ inline int CameraSdkInit(int language) { return CAMERA_CALL_LOGGED(CameraSdkInit
 inline int CameraEnumerateDevice(CameraDevInfo* list, int* count) { return CAMERA_CALL_LOGGED(CameraEnumerateDevice, list, count); }
 inline int CameraIsOpened(CameraDevInfo* device, int* opened) { return CAMERA_CALL_LOGGED(CameraIsOpened, device, opened); }
 inline int CameraInit(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle) {
-    return CAMERA_CALL_LOGGED(CameraInit, device, paramLoadMode, paramTeam, handle);
+    const int status = CAMERA_CALL_LOGGED(CameraInit, device, paramLoadMode, paramTeam, handle);
+    if (status == 0) ForgetFrameCallStatuses();
+    return status;
 }
 inline int CameraUnInit(int handle) { return CAMERA_CALL_LOGGED(CameraUnInit, handle); }
 inline int CameraGetCapability(int handle, CameraCapability* capability) {
@@ -82,25 +87,47 @@ inline int CameraSetActiveSettingSubPage(int handle, int page) {
 inline int CameraShowSettingPage(int handle, int show) { return CAMERA_CALL_LOGGED(CameraShowSettingPage, handle, show); }
 inline int CameraPlay(int handle) { return CAMERA_CALL_LOGGED(CameraPlay, handle); }
 inline int CameraStop(int handle) { return CAMERA_CALL_LOGGED(CameraStop, handle); }
+// The capture loop's calls.
 inline int CameraGetImageBuffer(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs) {
-    return CAMERA_CALL(CameraGetImageBuffer, handle, head, raw, waitMs);
+    return CAMERA_CALL_NOTED(GetImageBuffer, handle, head, raw, waitMs);
 }
 inline int CameraImageProcess(int handle, uint8_t* raw, uint8_t* rgb, FrameHead* head) {
-    return CAMERA_CALL(CameraImageProcess, handle, raw, rgb, head);
+    return CAMERA_CALL_NOTED(ImageProcess, handle, raw, rgb, head);
 }
 inline int CameraImageOverlay(int handle, uint8_t* rgb, FrameHead* head) {
-    return CAMERA_CALL(CameraImageOverlay, handle, rgb, head);
+    return CAMERA_CALL_NOTED(ImageOverlay, handle, rgb, head);
 }
 inline int CameraDisplayRGB24(int handle, uint8_t* rgb, FrameHead* head) {
-    return CAMERA_CALL(CameraDisplayRGB24, handle, rgb, head);
+    return CAMERA_CALL_NOTED(DisplayRGB24, handle, rgb, head);
 }
-inline int CameraReleaseImageBuffer(int handle, uint8_t* raw) { return CAMERA_CALL(CameraReleaseImageBuffer, handle, raw); }
+inline int CameraReleaseImageBuffer(int handle, uint8_t* raw) {
+    return CAMERA_CALL_NOTED(ReleaseImageBuffer, handle, raw);
+}
+
+// The same calls as an image request makes them itself, each logged: a
+// request makes a few, and they say why it failed.
+namespace logged {
+inline int CameraGetImageBuffer(int handle, FrameHead* head, uint8_t** raw, uint32_t waitMs) {
+    return CAMERA_CALL_LOGGED(CameraGetImageBuffer, handle, head, raw, waitMs);
+}
+inline int CameraImageProcess(int handle, uint8_t* raw, uint8_t* rgb, FrameHead* head) {
+    return CAMERA_CALL_LOGGED(CameraImageProcess, handle, raw, rgb, head);
+}
+inline int CameraImageOverlay(int handle, uint8_t* rgb, FrameHead* head) {
+    return CAMERA_CALL_LOGGED(CameraImageOverlay, handle, rgb, head);
+}
+inline int CameraReleaseImageBuffer(int handle, uint8_t* raw) {
+    return CAMERA_CALL_LOGGED(CameraReleaseImageBuffer, handle, raw);
+}
+}  // namespace logged
+
 inline int CameraGetImageResolution(int handle, ImageResolution* resolution) {
     return CAMERA_CALL_LOGGED(CameraGetImageResolution, handle, resolution);
 }
 inline int CameraGetFrameStatistic(int handle, FrameStatistic* statistic) {
-    return CAMERA_CALL(CameraGetFrameStatistic, handle, statistic);
+    return CAMERA_CALL_NOTED(GetFrameStatistic, handle, statistic);
 }
 
+#undef CAMERA_CALL_NOTED
 #undef CAMERA_CALL_LOGGED
 #undef CAMERA_CALL

@@ -47,6 +47,8 @@ class FrameReader {
 public:
     // Whether a frame of this size is the image the transfer was made for.
     virtual bool Accepts(int width, int height) const = 0;
+    // The size of that image, for the log: 0 x 0 when any frame that fits will do.
+    virtual void ImageSize(int* width, int* height) const = 0;
     // False when the frame could not be used.
     virtual bool Read(const uint8_t* frame, int width, int height) = 0;
 

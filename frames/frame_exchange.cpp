@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "camera/camera_ops.h"
+#include "framework/diag_log.h"
 
 namespace {
 
@@ -76,8 +77,12 @@ void FrameExchange::Publish(const FrameHead& head) {
     WakeNewerWaiters();
 }
 
-bool FrameExchange::ReadLatest(FrameReader& reader) {
+bool FrameExchange::ReadLatest(FrameReader& reader, FrameHead* seen) {
     EnterCriticalSection(&lock_);
+    if (seen != nullptr) {
+        seen->width = frameBuffer_ != nullptr ? frameWidth_ : 0;
+        seen->height = frameBuffer_ != nullptr ? frameHeight_ : 0;
+    }
     const bool accepted = frameBuffer_ != nullptr && frameWidth_ > 0 && reader.Accepts(frameWidth_, frameHeight_);
     const bool read = accepted && reader.Read(frameBuffer_, frameWidth_, frameHeight_);
     if (read) NoteImageRead();
@@ -144,27 +149,76 @@ bool FrameExchange::HoldsImage() {
 
 namespace {
 
+// A frame of another size than the transfer's image: one from before a change
+// of resolution, or from a camera that does not report its frames' size.
+void LogFrameNotTheImage(const char* frame, const FrameHead& head, const FrameReader& reader) {
+    int width = 0;
+    int height = 0;
+    reader.ImageSize(&width, &height);
+    if (width <= 0 || height <= 0) {
+        DIAG_LOG("transfer failed: %s, %d x %d, does not fit the transfer's buffer", frame, head.width, head.height);
+        return;
+    }
+    const bool smaller = head.width <= width && head.height <= height;
+    DIAG_LOG("transfer failed: %s is %d x %d, not the image's %d x %d%s", frame, head.width, head.height, width,
+             height,
+             smaller ? " (a camera whose frames are smaller than its resolution's size gives their size as the binned "
+                       "size or region of interest of CameraGetImageResolution)"
+                     : "");
+}
+
+bool ReadLatestLogged(FrameExchange& exchange, FrameReader& reader) {
+    FrameHead seen = {};
+    if (exchange.ReadLatest(reader, &seen)) return true;
+    if (seen.width <= 0)
+        DIAG_LOG("transfer failed: the frame buffer holds no processed frame (the newest frame's processing failed)");
+    else if (!reader.Accepts(seen.width, seen.height))
+        LogFrameNotTheImage("the newest frame", seen, reader);
+    else
+        DIAG_LOG("transfer failed: writing the %d x %d frame out failed", seen.width, seen.height);
+    return false;
+}
+
+// The frame's calls are each logged with their status: a transfer makes them
+// itself only now and then.
 bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader, uint32_t waitMs) {
-    if (!exchange.HasFrameBuffer()) return false;
+    if (!exchange.HasFrameBuffer()) {
+        DIAG_LOG("transfer failed: the camera has no frame buffer");
+        return false;
+    }
     exchange.PauseCapture();
     FrameHead head = {};
     uint8_t* raw = nullptr;
-    if (CameraGetImageBuffer(capture.camera, &head, &raw, waitMs) != 0) {
+    const int status = logged::CameraGetImageBuffer(capture.camera, &head, &raw, waitMs);
+    if (status != 0) {
         exchange.ResumeCapture();
+        DIAG_LOG("transfer failed: CameraGetImageBuffer gave no frame within %u ms (status %d)", waitMs, status);
         return false;
     }
-    bool ok = reader.Accepts(head.width, head.height) && exchange.Fits(head);
-    if (ok) {
+    bool ok = false;
+    if (!reader.Accepts(head.width, head.height)) {
+        LogFrameNotTheImage("the frame fetched", head, reader);
+    } else if (!exchange.Fits(head)) {
+        DIAG_LOG("transfer failed: the frame fetched, %d x %d, is larger than the largest frame of "
+                 "CameraGetCapability, %d x %d: it is handed back unprocessed",
+                 head.width, head.height, exchange.MaxFrameWidth(), exchange.MaxFrameHeight());
+    } else {
+        int processStatus = 0;
         ok = exchange.ProcessUnderLock(
             head,
             [&](uint8_t* frame) {
-                if (CameraImageProcess(capture.camera, raw, frame, &head) != 0) return false;
-                if (capture.drawOverlay) CameraImageOverlay(capture.camera, frame, &head);
+                processStatus = logged::CameraImageProcess(capture.camera, raw, frame, &head);
+                if (processStatus != 0) return false;
+                if (capture.drawOverlay) logged::CameraImageOverlay(capture.camera, frame, &head);
                 return true;
             },
             &reader);
+        if (processStatus != 0)
+            DIAG_LOG("transfer failed: CameraImageProcess answered %d for the frame fetched", processStatus);
+        else if (!ok)
+            DIAG_LOG("transfer failed: writing the %d x %d frame out failed", head.width, head.height);
     }
-    CameraReleaseImageBuffer(capture.camera, raw);
+    logged::CameraReleaseImageBuffer(capture.camera, raw);
     exchange.ResumeCapture();
     return ok;
 }
@@ -174,15 +228,25 @@ bool FetchOwnFrame(FrameExchange& exchange, const LiveCapture& capture, FrameRea
 bool ReadOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader) {
     // The next image of a series is a frame the capture thread has not handed
     // out yet; one fetched here is new by itself.
-    if (exchange.NewerImageRequired() && capture.captureRunning)
-        return exchange.WaitForNewerImage(kOwnFetchWaitMs) && exchange.ReadLatest(reader);
-    if (capture.processedOne) return exchange.ReadLatest(reader);
+    if (exchange.NewerImageRequired() && capture.captureRunning) {
+        if (exchange.WaitForNewerImage(kOwnFetchWaitMs)) return ReadLatestLogged(exchange, reader);
+        DIAG_LOG("transfer failed: no newer frame from the capture loop within %u ms for the next image of the series",
+                 kOwnFetchWaitMs);
+        return false;
+    }
+    if (capture.processedOne) return ReadLatestLogged(exchange, reader);
     uint32_t fetchWaitMs = kOwnFetchWaitMs;
     if (capture.captureRunning) {
         // The capture thread's first frame comes sooner than one fetched here,
         // which would wait for the frame after it. Once it has waited the
         // whole time for nothing, a second wait would only repeat it.
-        if (exchange.WaitForFirstFrame(kOwnFetchWaitMs) && exchange.HoldsImage()) return exchange.ReadLatest(reader);
+        const bool handled = exchange.WaitForFirstFrame(kOwnFetchWaitMs);
+        if (handled && exchange.HoldsImage()) return ReadLatestLogged(exchange, reader);
+        if (handled)
+            DIAG_LOG("transfer: the capture loop could not process its first frame; the transfer fetches one itself");
+        else
+            DIAG_LOG("transfer: no frame from the capture loop within %u ms; the transfer fetches one itself",
+                     kOwnFetchWaitMs);
         fetchWaitMs = 0;
     }
     return FetchOwnFrame(exchange, capture, reader, fetchWaitMs);

@@ -48,6 +48,8 @@ public:
     // the largest size they were allocated for.
     bool Fits(const FrameHead& head) const;
     bool HasFrameBuffer() const { return frameBuffer_ != nullptr; }
+    int32_t MaxFrameWidth() const { return maxFrameWidth_; }
+    int32_t MaxFrameHeight() const { return maxFrameHeight_; }
 
     // Where the capture thread processes the next frame outside the lock;
     // null without a work buffer. Only the capture thread touches it.
@@ -80,7 +82,8 @@ public:
 
     // Hands the image of the frame buffer to `reader` under the lock; false,
     // reading nothing, when there is none or the reader does not want its size.
-    bool ReadLatest(FrameReader& reader);
+    // `seen` gets the size of the image it found there, 0 x 0 for none.
+    bool ReadLatest(FrameReader& reader, FrameHead* seen = nullptr);
     // Copies the image of the frame buffer into `dest`, spread over the
     // workers; false, copying nothing, when there is none or it does not fit.
     bool CopyLatest(const FrameDest& dest);
@@ -160,6 +163,10 @@ class FrameExchange::CopyInto final : public FrameReader {
 public:
     CopyInto(const FrameDest& dest, CopyWorkers* workers) : dest_(dest), workers_(workers) {}
     bool Accepts(int width, int height) const override { return FrameFits(dest_, width, height); }
+    void ImageSize(int* width, int* height) const override {
+        *width = dest_.imageWidth;
+        *height = dest_.imageHeight;
+    }
     bool Read(const uint8_t* frame, int width, int height) override {
         WriteFrame(frame, width, height, dest_, workers_);
         return true;
@@ -182,7 +189,8 @@ struct LiveCapture {
 // the capture thread's first frame when it runs, and otherwise (or when that
 // frame could not be processed) pauses the capture thread and fetches and
 // processes one from the camera into the frame buffer. Fails, reading
-// nothing, when the reader does not want the frame's size.
+// nothing, when the reader does not want the frame's size; the diagnostic
+// log then says why, and has each camera call of a frame fetched here.
 bool ReadOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, FrameReader& reader);
 // The same, copying the frame into `dest`.
 bool CopyOrFetchFrame(FrameExchange& exchange, const LiveCapture& capture, const FrameDest& dest);

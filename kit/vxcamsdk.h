@@ -77,9 +77,12 @@ typedef struct ResolutionPair {
     int32_t height;
 } ResolutionPair;
 
-/* The camera's current resolution; 92 bytes. The image the source transfers
- * is the region of interest when set, else the binned size, else the size:
- * a pair is set when both its values are positive, unset when both are 0. */
+/* The camera's current resolution; 92 bytes. Each pair is width first. The
+ * image the source transfers is the region of interest when set, else the
+ * binned size, else the size: a pair is set when both its values are
+ * positive, unset when both are 0. Every frame is of the image's size: a
+ * camera whose frames are smaller than the size (binned, or a region of
+ * interest) gives their size in the second or third pair. */
 typedef struct ImageResolution {
     int32_t index;            /* at 0, the library's own */
     char description[32];     /* at 4, the library's own */
@@ -144,24 +147,26 @@ extern "C" {
 
 /* Every operation is __stdcall and exported by its plain name (CameraInit,
  * not _CameraInit@16: VXCAMSDK.def does it). `handle` is what CameraInit
- * gave. The source calls from the application's thread, except the frame
- * calls of its capture loop (CameraGetImageBuffer, CameraImageProcess,
- * CameraImageOverlay, CameraDisplayRGB24, CameraReleaseImageBuffer), which
- * come from a thread of its own; an image request may fetch and process a
- * frame on the application's thread meanwhile. */
+ * gave. Each open camera has a thread of the source's own, which makes
+ * CameraInit, CameraGetCapability, the frame calls of its capture loop
+ * (CameraGetImageBuffer, CameraImageProcess, CameraImageOverlay,
+ * CameraDisplayRGB24, CameraReleaseImageBuffer) and CameraUnInit; the others
+ * come from the application's thread, where an image request may fetch and
+ * process a frame meanwhile. The source refuses a library that does not
+ * export every operation of list, open and every transfer
+ * (VXCAM_FEATURES_REQUIRED of vxcam_operations.h). */
 #define VXCAM_API __stdcall
 
 /* Once, when the source loads: 0 English, 1 Simplified, 2 Traditional Chinese. */
 int VXCAM_API CameraSdkInit(int language);
 /* Fills at most *count records (CAMERA_LIST_CAPACITY on entry) and sets *count
- * to the cameras listed, 0 to CAMERA_LIST_CAPACITY. The source refuses a
- * library that does not export it. */
+ * to the cameras listed, 0 to CAMERA_LIST_CAPACITY. A failure hides the
+ * source from the application's list. */
 int VXCAM_API CameraEnumerateDevice(CameraDevInfo* list, int* count);
 /* *opened non-zero when another program has the camera open. */
 int VXCAM_API CameraIsOpened(CameraDevInfo* device, int* opened);
 /* Opens a listed camera with paramLoadMode and paramTeam -1 and sets *handle,
- * positive. CAMERA_STATUS_DEVICE_IS_OPENED when another program has it. The
- * source refuses a library that does not export it. */
+ * positive. CAMERA_STATUS_DEVICE_IS_OPENED when another program has it. */
 int VXCAM_API CameraInit(CameraDevInfo* device, int paramLoadMode, int paramTeam, int* handle);
 /* Closes the camera; the handle is not used again. */
 int VXCAM_API CameraUnInit(int handle);
@@ -173,9 +178,10 @@ int VXCAM_API CameraDisplayInit(int handle, HWND window);
 int VXCAM_API CameraSetDisplaySize(int handle, int width, int height);
 /* Mode 0 (continuous): frames come without a trigger. */
 int VXCAM_API CameraSetTriggerMode(int handle, int mode);
-/* After CameraInit, with callback and context null and pageMask 0xFFFFFF7F:
- * builds the camera's settings window, owned by parent, titled title. May
- * answer 0 and do nothing. */
+/* When the user first presses a settings-page button, with callback and
+ * context null and pageMask 0xFFFFFF7F (every page but 7): builds the
+ * camera's settings window, owned by parent, titled title. May answer 0 and
+ * do nothing; another answer disables the buttons. */
 int VXCAM_API CameraCreateSettingPage(int handle, HWND parent, char* title, void* callback, void* context,
                                       uint32_t pageMask);
 /* When the user opens a settings page (0 exposure, 1 colour, 2 LUT,
@@ -202,8 +208,9 @@ int VXCAM_API CameraImageProcess(int handle, uint8_t* raw, uint8_t* rgb, FrameHe
 /* On a processed frame, when the user has the overlay on: the camera's own
  * marks (a cross line). */
 int VXCAM_API CameraImageOverlay(int handle, uint8_t* rgb, FrameHead* head);
-/* Every processed frame, from the capture thread: paints it into the window
- * of CameraDisplayInit. */
+/* Every processed frame, from the capture loop: paints it into the window of
+ * CameraDisplayInit, as large as fits in the size CameraSetDisplaySize gave,
+ * keeping its proportions. */
 int VXCAM_API CameraDisplayRGB24(int handle, uint8_t* rgb, FrameHead* head);
 /* Once for every successful CameraGetImageBuffer, with the raw pointer it gave. */
 int VXCAM_API CameraReleaseImageBuffer(int handle, uint8_t* raw);

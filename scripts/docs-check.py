@@ -402,14 +402,19 @@ KIT_SAMPLE_LINES = shows(KIT,
                          "check-library: usable for every transfer: 1 camera, 3 frames checked")
 KIT_INCOMPLETE_LINES = shows(KIT,
                              r"library: Z:\work\main\build\win32\tests\kit\without_transfer\VXCAMSDK.dll",
+                             "missing CameraGetCapability: every transfer fails",
                              "missing CameraGetImageResolution: every transfer fails",
+                             "missing CameraPlay: every transfer fails",
                              "missing CameraGetImageBuffer: every transfer fails",
                              "missing CameraImageProcess: every transfer fails",
                              "missing CameraReleaseImageBuffer: every transfer fails",
+                             "the source refuses this library: it does not export CameraGetCapability, "
+                             "CameraGetImageResolution, CameraPlay, CameraGetImageBuffer, CameraImageProcess, "
+                             "CameraReleaseImageBuffer",
                              "CameraEnumerateDevice lists 1 camera",
                              'camera 1: "Kit Sample Camera", product "KIT-640"',
-                             "camera 1: largest frame 640 x 480, image unknown, 0 frames fetched",
-                             "check-library: not usable for every transfer: every transfer fails (4 missing, 0 wrong)")
+                             "camera 1: largest frame 0 x 0, image unknown, 0 frames fetched",
+                             "check-library: not usable for every transfer: every transfer fails (6 missing, 0 wrong)")
 
 
 def run_make_prefix(c):
@@ -922,7 +927,7 @@ INLINE_ENTRIES = [
     entry(TROUBLESHOOTING, r"VX_TWAIN_LOG='C:\windows\temp\vexelor.log' wine app.exe",
           skip="app.exe stands for the user's application; the diag_log_test of the manager tests switches the "
                "log on this way and reads its lines"),
-    entry((CAMERA_LIBRARY, KIT), "twapp check-library",
+    entry((CAMERA_LIBRARY, KIT, TROUBLESHOOTING), "twapp check-library",
           skip="the command's name; docs/camera-kit.md's commands run it"),
     entry(KIT, "twapp check-library PATH", skip="the command's form; the page's commands below run it"),
     entry(TROUBLESHOOTING, r"twapp acquire --out %TEMP%\shot.bmp",

@@ -119,6 +119,7 @@ bool ApplyCameraFault(const char* key, const char* value, CameraFaults* faults) 
     if (Equals(key, "stall_after")) return ReadInt(value, -1, INT_MAX, &faults->stallAfter);
     if (Equals(key, "remove_after")) return ReadInt(value, -1, INT_MAX, &faults->removeAfter);
     if (Equals(key, "fetch_hang_ms")) return ReadInt(value, 0, 60000, &faults->fetchHangMs);
+    if (Equals(key, "report_size_only")) return ReadBool(value, &faults->reportSizeOnly);
     if (Equals(key, "oversize")) {
         if (Equals(value, "off")) {
             faults->oversize = FrameSize{};

@@ -41,6 +41,9 @@ struct CameraFaults {
     int removeAfter = -1;
     int fetchHangMs = 0;  // every frame wait lasts this long, whatever stops or closes the camera
     FrameSize oversize;  // frames of this size although the capability says less; 0 x 0: off
+    // The resolution gives its size alone, while frames still come binned or
+    // at the region of interest: a library that does not report them.
+    bool reportSizeOnly = false;
 };
 
 struct LibraryFaults {

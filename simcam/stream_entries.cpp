@@ -91,8 +91,10 @@ SIMCAM_ENTRY CameraGetImageResolution(int handle, ImageResolution* resolution) {
                 snprintf(resolution->description, sizeof resolution->description, "%dx%d", current.size.width,
                          current.size.height);
                 resolution->pairs[0] = {current.size.width, current.size.height};
-                resolution->pairs[1] = {current.binning.width, current.binning.height};
-                resolution->pairs[2] = {current.roi.width, current.roi.height};
+                if (!camera->config.faults.reportSizeOnly) {
+                    resolution->pairs[1] = {current.binning.width, current.binning.height};
+                    resolution->pairs[2] = {current.roi.width, current.roi.height};
+                }
             }
             UnlockCamera(camera);
         }

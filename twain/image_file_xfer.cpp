@@ -60,6 +60,10 @@ public:
 
     bool Ready() const { return rowsPerChunk_ == 0 || chunk_ != nullptr; }
     bool Accepts(int width, int height) const override { return width == width_ && height == height_; }
+    void ImageSize(int* width, int* height) const override {
+        *width = width_;
+        *height = height_;
+    }
     bool Read(const uint8_t* frame, int width, int height) override {
         const size_t rowBytes = 3 * static_cast<size_t>(width);
         if (rowsPerChunk_ == 0) return WriteAll(file_, frame, rowBytes * static_cast<size_t>(height));

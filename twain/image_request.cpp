@@ -5,6 +5,7 @@
 #include "frames/dib.h"
 #include "frames/frame_exchange.h"
 #include "frames/fill_frame.h"
+#include "framework/diag_log.h"
 #include "preview/preview_access.h"
 
 namespace {
@@ -32,12 +33,24 @@ PreviewPort* PreviewWithCameraOpen(SourceContext& context) {
 
 TW_UINT16 OpenCameraForImage(SourceContext& context, TW_UINT16 noWindow, PreviewPort** window, int* width, int* height) {
     *window = PreviewWithCameraOpen(context);
-    if (*window == nullptr) return noWindow;
-    if (const TW_UINT16 failed = OpenFailureCode(**window)) return failed;
+    if (*window == nullptr) {
+        DIAG_LOG("image request failed: the source is not enabled");
+        return noWindow;
+    }
+    if (const TW_UINT16 failed = OpenFailureCode(**window)) {
+        DIAG_LOG("image request failed: the camera did not open (status %d)", (*window)->OpenFailure());
+        return failed;
+    }
     // Closed by the window's own close sequence: no camera, and no frame of now.
-    if ((*window)->CameraHandle() <= 0) return noWindow;
+    if ((*window)->CameraHandle() <= 0) {
+        DIAG_LOG("image request failed: no camera is open (handle %d)", (*window)->CameraHandle());
+        return noWindow;
+    }
     // Asked every time, so that a camera that has gone is told even when the size is fixed.
-    if (!GetImageSize((*window)->CameraHandle(), width, height)) return TWCC_CHECKDEVICEONLINE;
+    if (!GetImageSize((*window)->CameraHandle(), width, height)) {
+        DIAG_LOG("image request failed: CameraGetImageResolution does not give the image's size");
+        return TWCC_CHECKDEVICEONLINE;
+    }
     if (TransferPending(context) && context.pendingImageWidth > 0) {
         *width = context.pendingImageWidth;
         *height = context.pendingImageHeight;

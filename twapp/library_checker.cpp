@@ -71,11 +71,16 @@ bool LibraryChecker::Succeeded(LibraryOperation operation, int status, const std
 }
 
 void LibraryChecker::ReportMissing() {
+    std::string refusedFor;
     for (int operation = 0; operation < kOperationCount; ++operation) {
         if (operations_.Has(static_cast<LibraryOperation>(operation))) continue;
         Problem(std::string("missing ") + kOperationInfo[operation].name, kOperationInfo[operation].features);
         ++missing_;
+        if ((kOperationInfo[operation].features & VXCAM_FEATURES_REQUIRED) == 0) continue;
+        refusedFor += (refusedFor.empty() ? "" : ", ") + std::string(kOperationInfo[operation].name);
     }
+    // What the source says when it binds the library.
+    if (!refusedFor.empty()) printf("the source refuses this library: it does not export %s\n", refusedFor.c_str());
 }
 
 void LibraryChecker::CheckCameras(HWND display) {
@@ -235,8 +240,14 @@ bool LibraryChecker::CheckFrame(const std::string& camera, int handle, const Cam
         fits = false;
     }
     const ResolutionPair& image = ImagePair(resolution);
+    // Frames of a region of interest or binned that the resolution does not report.
+    const bool reducedUnreported = &image == &resolution.pairs[0] && head.width <= image.width &&
+                                   head.height <= image.height;
     if (fits && haveResolution && PairSet(image) && (image.width != head.width || image.height != head.height))
-        Wrong(frame + ", but CameraGetImageResolution gives an image of " + SizeText(image.width, image.height),
+        Wrong(frame + ", but CameraGetImageResolution gives an image of " + SizeText(image.width, image.height) +
+                  (reducedUnreported ? " (frames smaller than the size: give theirs as the region of interest, "
+                                       "the third pair, or as the binned size, the second)"
+                                     : ""),
               VXCAM_FEATURE_TRANSFER);
     if (fits && operations_.Has(kOperation_CameraImageProcess)) {
         const size_t frameBytes = size_t(head.width) * size_t(head.height) * 3;

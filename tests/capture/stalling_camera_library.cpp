@@ -55,6 +55,16 @@ int __stdcall CameraGetImageBuffer(int, FrameHead*, uint8_t**, uint32_t) {
     return CAMERA_STATUS_TIMEOUT;
 }
 
+// The rest of what the source needs of every library; never reached, as no frame comes.
+int __stdcall CameraGetImageResolution(int, ImageResolution* resolution) {
+    memset(resolution, 0, sizeof *resolution);
+    resolution->pairs[0] = ResolutionPair{320, 240};
+    return 0;
+}
+int __stdcall CameraPlay(int) { return 0; }
+int __stdcall CameraImageProcess(int, uint8_t*, uint8_t*, FrameHead*) { return -1; }
+int __stdcall CameraReleaseImageBuffer(int, uint8_t*) { return -1; }
+
 // What the test asks the library.
 int __stdcall StallingFetchesEntered() { return static_cast<int>(g_fetchesEntered); }
 int __stdcall StallingFetchesReturned() { return static_cast<int>(g_fetchesReturned); }

@@ -36,6 +36,11 @@ const FaultCase kFaults[] = {
      "wrong: camera 1: a frame of 320 x 240, but CameraGetImageResolution gives an image of 160 x 120: "
      "every transfer fails",
      1},
+    {"roi",
+     "wrong: camera 1: a frame of 160 x 120, but CameraGetImageResolution gives an image of 320 x 240 (frames "
+     "smaller than the size: give theirs as the region of interest, the third pair, or as the binned size, the "
+     "second): every transfer fails",
+     1},
     {"oversize",
      "wrong: camera 1: a frame of 640 x 480, larger than the largest frame, 320 x 240: the source hands it back "
      "unprocessed: every transfer fails",

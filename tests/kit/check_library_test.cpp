@@ -1,8 +1,9 @@
 // twapp check-library as a maker runs it, on the libraries of the build: the
 // kit's sample and the simulated library, which serve every transfer; the
 // sample without the operations of one feature at a time (a library per row
-// of the kit's operations list); an older partial library; and files it
-// cannot load. Each missing operation is named with what it makes fail.
+// of the kit's operations list); a library with only the operations the
+// source cannot do without; and files it cannot load. Each missing operation is named with what it makes fail, and
+// those without which the source refuses the library are named once more.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -93,20 +94,22 @@ const LibraryCase kCases[] = {
     {"WithoutList", [] { return Variant("list"); }, kNotUsable, VXCAM_FEATURE_LIST, {}, {},
      "not usable for every transfer: list fails (1 missing, 0 wrong)"},
     {"WithoutOpen", [] { return Variant("open"); }, kNotUsable, VXCAM_FEATURE_OPEN, {},
-     {"CameraEnumerateDevice lists 1 camera"}, "not usable for every transfer: open fails (4 missing, 0 wrong)"},
+     {"CameraEnumerateDevice lists 1 camera"}, "not usable for every transfer: open fails (2 missing, 0 wrong)"},
     {"WithoutTransfer", [] { return Variant("transfer"); }, kNotUsable, VXCAM_FEATURE_TRANSFER, {},
-     {"camera 1: largest frame 640 x 480, image unknown, 0 frames fetched"},
-     "not usable for every transfer: every transfer fails (4 missing, 0 wrong)"},
+     {"camera 1: largest frame 0 x 0, image unknown, 0 frames fetched"},
+     "not usable for every transfer: every transfer fails (6 missing, 0 wrong)"},
     {"WithoutPreview", [] { return Variant("preview"); }, kUsable, VXCAM_FEATURE_PREVIEW, {}, {},
-     std::string(kUsableSummary) + "; preview fails (4 missing, 0 wrong)"},
+     std::string(kUsableSummary) + "; preview fails (3 missing, 0 wrong)"},
     {"WithoutSettings", [] { return Variant("settings"); }, kUsable, VXCAM_FEATURE_SETTINGS, {}, {},
      std::string(kUsableSummary) + "; settings pages fail (3 missing, 0 wrong)"},
     {"WithoutOptional", [] { return Variant("optional"); }, kUsable, VXCAM_FEATURE_OPTIONAL, {}, {},
-     std::string(kUsableSummary) + " (5 missing, 0 wrong)"},
+     std::string(kUsableSummary) + " (6 missing, 0 wrong)"},
     {"Partial", [] { return ToWindowsPath(VX_PARTIAL_LIBRARY_FILE); }, kNotUsable, 0,
-     {"CameraSdkInit", "CameraEnumerateDevice", "CameraInit"},
+     {"CameraSdkInit", "CameraEnumerateDevice", "CameraInit", "CameraUnInit", "CameraGetCapability",
+      "CameraGetImageResolution", "CameraPlay", "CameraGetImageBuffer", "CameraImageProcess",
+      "CameraReleaseImageBuffer"},
      {"camera 1: \"Partial Camera\", product \"PC-1\"", "wrong: CameraInit answered -1 for camera 1: open fails"},
-     "not usable for every transfer: open, every transfer, preview, settings pages fail (18 missing, 1 wrong)"},
+     "not usable for every transfer: open, preview, settings pages fail (11 missing, 1 wrong)"},
     {"NoFile", [] { return ToWindowsPath(std::string(VX_KIT_VARIANTS_DIR) + "/none/VXCAMSDK.dll"); }, kNotLoaded, 0,
      {}, {}, ": there is no such file"},
     {"NotALibrary", [] { return ToWindowsPath(std::string(VX_KIT_VARIANTS_DIR) + "/without_list.def"); },
@@ -137,11 +140,19 @@ TEST_P(CheckLibrary, NamesWhatIsMissingAndEndsWithTheVerdict) {
     ASSERT_FALSE(run.lines.empty()) << run.described;
 
     std::vector<std::string> expectedMissing;
+    std::string refusedFor;
     if (c.exitCode != kNotLoaded)
-        for (const Operation& operation : kOperations)
-            if (!Exports(c, operation))
-                expectedMissing.push_back(std::string("missing ") + operation.name + ": " + Fails(operation.features));
+        for (const Operation& operation : kOperations) {
+            if (Exports(c, operation)) continue;
+            expectedMissing.push_back(std::string("missing ") + operation.name + ": " + Fails(operation.features));
+            if ((operation.features & VXCAM_FEATURES_REQUIRED) != 0)
+                refusedFor += (refusedFor.empty() ? "" : ", ") + std::string(operation.name);
+        }
     EXPECT_EQ(Starting(run.lines, "missing "), expectedMissing) << run.described;
+    // The source's own verdict, when it binds the library.
+    std::vector<std::string> expectedRefusal;
+    if (!refusedFor.empty()) expectedRefusal.push_back("the source refuses this library: it does not export " + refusedFor);
+    EXPECT_EQ(Starting(run.lines, "the source refuses "), expectedRefusal) << run.described;
     EXPECT_EQ(Starting(run.lines, "wrong: "), Starting(c.lines, "wrong: ")) << run.described;
     for (const std::string& line : c.lines) EXPECT_TRUE(Contains(run.lines, line)) << line << "\n" << run.described;
     const std::string& last = run.lines.back();

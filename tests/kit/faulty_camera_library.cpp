@@ -23,8 +23,9 @@ bool Fault(const char* name) {
     return fault != nullptr && strcmp(fault, name) == 0;
 }
 
-int32_t FrameWidth() { return Fault("oversize") ? 2 * kWidth : kWidth; }
-int32_t FrameHeight() { return Fault("oversize") ? 2 * kHeight : kHeight; }
+// "roi": frames of a region of interest that the resolution does not report.
+int32_t FrameWidth() { return Fault("oversize") ? 2 * kWidth : Fault("roi") ? kWidth / 2 : kWidth; }
+int32_t FrameHeight() { return Fault("oversize") ? 2 * kHeight : Fault("roi") ? kHeight / 2 : kHeight; }
 
 }  // namespace
 

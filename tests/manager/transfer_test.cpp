@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "camera/camera_records.h"
 #include "capabilities.h"
@@ -426,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, MechanismTransfer,
                          });
 
 // Where binning or a region of interest makes the frames smaller than the
-// resolution's size, the image information and the bitmap still agree.
+// resolution's size, the image information and every transfer's image still
+// agree: the size the camera reports for its frames.
 struct SizeCase {
     const char* name;
     const char* resolution;
@@ -435,22 +437,53 @@ struct SizeCase {
 
 void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.resolution; }
 
-class ImageSize : public ManagerTransfer, public ::testing::WithParamInterface<SizeCase> {};
+const SizeCase kSizeCases[] = {SizeCase{"Plain", "1278x960", {1278, 960}},
+                               SizeCase{"Binned", "1280x960 binning 638x480", {638, 480}},
+                               SizeCase{"RegionOfInterest", "1280x960 roi 398x300", {398, 300}}};
 
-TEST_P(ImageSize, InformationAndNativeBitmapAgree) {
-    ASSERT_NO_FATAL_FAILURE(Configure(std::string("resolution = ") + GetParam().resolution + "\n"));
+class ImageSize : public ManagerTransfer,
+                  public ::testing::WithParamInterface<std::tuple<SizeCase, TransferCase>> {};
+
+TEST_P(ImageSize, InformationAndTheTransferredImageAgree) {
+    const SizeCase& size = std::get<0>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(Configure(std::string("resolution = ") + size.resolution + "\n"));
     ASSERT_TRUE(session.Enable(false)) << session.lastError();
     const FrameSize info = ImageInfoSize();
-    EXPECT_EQ(info.width, GetParam().image.width);
-    EXPECT_EQ(info.height, GetParam().image.height);
-    ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(kNative, info), info));
+    EXPECT_EQ(info.width, size.image.width);
+    EXPECT_EQ(info.height, size.image.height);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecentFrame(Transfer(std::get<1>(GetParam()), info), info));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, ImageSize,
-                         ::testing::Values(SizeCase{"Plain", "1278x960", {1278, 960}},
-                                           SizeCase{"Binned", "1280x960 binning 638x480", {638, 480}},
-                                           SizeCase{"RegionOfInterest", "1280x960 roi 398x300", {398, 300}}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(kSizeCases),
+                                            ::testing::Values(kNative, kMemoryExact, kFile)),
+                         [](const ::testing::TestParamInfo<std::tuple<SizeCase, TransferCase>>& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// A camera that sends frames of a region of interest but reports only the
+// resolution's size: no frame is the image the information describes, so
+// every transfer fails as for a frame of another resolution, and the session
+// stays where the application can go on.
+class UnreportedReducedSize : public ManagerTransfer, public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(UnreportedReducedSize, FailsEveryTransferWithAnOperationError) {
+    ASSERT_NO_FATAL_FAILURE(Configure("resolution = 1280x960 roi 398x300\nreport_size_only = on\n"));
+    ASSERT_TRUE(session.Enable(false)) << session.lastError();
+    const FrameSize info = ImageInfoSize();
+    EXPECT_EQ(info.width, 1280);
+    EXPECT_EQ(info.height, 960);
+    const Outcome outcome = Transfer(GetParam(), info);
+    EXPECT_EQ(outcome.rc, TWRC_FAILURE) << Described(outcome);
+    EXPECT_EQ(outcome.condition, TWCC_OPERATIONERROR) << Described(outcome);
+    // The memory transfer has begun (state 7); the others leave the transfer pending (state 6).
+    EXPECT_EQ(ProbedState(), GetParam().mechanism == TransferMechanism::Memory ? 7 : 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, UnreportedReducedSize, ::testing::Values(kNative, kMemoryExact, kFile),
+                         [](const ::testing::TestParamInfo<TransferCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The camera goes away while the source waits for the application's transfer.
 enum class CameraLoss {

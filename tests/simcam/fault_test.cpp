@@ -113,6 +113,27 @@ TEST_P(FaultTest, FramesLargerThanTheAdvertisedLargest) {
     EXPECT_EQ(640, resolution.pairs[0].width);
 }
 
+TEST_P(FaultTest, ReducedFramesWhoseSizeTheResolutionLeavesOut) {
+    ASSERT_EQ(0, SimCam().configure("[camera]\nserial = CAM-A\nframe_rate = 50\nresolution = 640x480 binning 320x240\n"));
+    int handle = StreamWith("report_size_only = on");
+    DrainFramesMadeBeforeTheFault(handle);
+    ImageResolution resolution;
+    ASSERT_EQ(0, CameraGetImageResolution(handle, &resolution));
+    EXPECT_EQ(640, resolution.pairs[0].width);
+    EXPECT_EQ(480, resolution.pairs[0].height);
+    for (int pair = 1; pair <= 2; ++pair) {
+        EXPECT_EQ(0, resolution.pairs[pair].width) << pair;
+        EXPECT_EQ(0, resolution.pairs[pair].height) << pair;
+    }
+    ProcessedFrame frame = TakeProcessedFrame(handle);
+    ASSERT_EQ(0, frame.status);
+    EXPECT_EQ(320, frame.head.width);
+    EXPECT_EQ(240, frame.head.height);
+    ASSERT_EQ(0, SimCam().setFault(0, "report_size_only = off"));
+    ASSERT_EQ(0, CameraGetImageResolution(handle, &resolution));
+    EXPECT_EQ(320, resolution.pairs[1].width);
+}
+
 INSTANTIATE_TEST_SUITE_P(Times, FaultTest, ::testing::Values(When::BeforeOpen, When::WhileStreaming),
                          [](const ::testing::TestParamInfo<When>& info) { return std::string(Name(info.param)); });
 

@@ -14,6 +14,7 @@
 #include "camera/camera_binding.h"
 #include "camera/camera_library.h"
 #include "framework/module_instance.h"
+#include "kit/vxcam_operations.h"
 #include "message_box_watcher.h"
 #include "test_folders.h"
 #include "wine_env.h"
@@ -432,6 +433,133 @@ INSTANTIATE_TEST_SUITE_P(
                     L"\u932f\u8aa4"}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// --- The operations of the kit's list, each left out in turn: without one of
+// those every transfer needs the library is refused, the message and the
+// report naming it; without any other it is bound, with that entry null.
+
+struct KitOperationCase {
+    const char* name;
+    unsigned features;
+};
+
+void PrintTo(const KitOperationCase& c, std::ostream* out) { *out << c.name; }
+
+const KitOperationCase kKitListOperations[] = {
+#define KIT_LIST_OPERATION(name, features) {#name, features},
+    VXCAM_OPERATIONS(KIT_LIST_OPERATION)
+#undef KIT_LIST_OPERATION
+};
+
+const wchar_t kNotCameraLibraryEnglish[] =
+    L"The file [%ls] is not a camera library (it lacks %ls). Put the camera library that came with the camera "
+    L"there, or re-install the platform and try again!";
+const wchar_t kIncompleteEnglish[] =
+    L"The camera library [%ls] is incomplete: it lacks %ls, without which no image can be transferred. Put the "
+    L"camera library that came with the camera there, or re-install the platform and try again!";
+
+int EntryNamed(const char* name) {
+    for (int index = 0; index < kCameraEntryCount; ++index)
+        if (strcmp(g_CameraEntryNames[index], name) == 0) return index;
+    return -1;
+}
+
+std::wstring Message(const wchar_t* format, const std::string& path, const wchar_t* names) {
+    wchar_t text[1024];
+    swprintf(text, 1024, format, Widen(path).c_str(), names);
+    return text;
+}
+
+class BindingWithoutOneOperation : public Binding, public ::testing::WithParamInterface<KitOperationCase> {};
+
+TEST_P(BindingWithoutOneOperation, RefusesTheLibraryOnlyWhenEveryTransferNeedsTheOperation) {
+    const KitOperationCase& c = GetParam();
+    const std::string folder = LibraryWithoutDir(c.name);
+    const std::string path = folder + "\\VXCAMSDK.dll";
+    WriteInstallRegistry("Vexelor", nullptr, folder.c_str());
+    const bool required = (c.features & VXCAM_FEATURES_REQUIRED) != 0;
+    const int result = Bind();
+    const int leftOut = EntryNamed(c.name);
+    ASSERT_GE(leftOut, 0) << c.name << " is not among the names the source binds";
+
+    if (required) {
+        EXPECT_EQ(result, kBindingLoadFailed);
+        EXPECT_EQ(g_CameraLibrary.hModule, nullptr);
+        EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "the refused library stays loaded";
+        ASSERT_EQ(m_report.missing.count, 1);
+        EXPECT_STREQ(m_report.missing.names[0], c.name);
+        ASSERT_NE(m_report.missingEntry, nullptr);
+        EXPECT_STREQ(m_report.missingEntry, c.name);
+        // Without these two no camera can be found or opened: no camera library at all.
+        const bool noCameraLibrary = strcmp(c.name, "CameraEnumerateDevice") == 0 || strcmp(c.name, "CameraInit") == 0;
+        EXPECT_EQ(m_report.missing.noCameraLibrary, noCameraLibrary);
+        ASSERT_EQ(m_lastSeen.size(), 1u);
+        EXPECT_EQ(m_lastSeen[0].text, Message(noCameraLibrary ? kNotCameraLibraryEnglish : kIncompleteEnglish, path,
+                                              Widen(c.name).c_str()));
+        EXPECT_TRUE(m_lastSeen[0].okButtonOnly);
+    } else {
+        EXPECT_EQ(result, kBindingDone);
+        EXPECT_EQ(m_report.missingEntry, nullptr);
+        EXPECT_EQ(m_report.missing.count, 0);
+        EXPECT_TRUE(m_lastSeen.empty());
+        EXPECT_TRUE(SamePath(ModulePath(g_CameraLibrary.hModule), path)) << ModulePath(g_CameraLibrary.hModule);
+        for (const KitOperationCase& operation : kKitListOperations) {
+            const int entry = EntryNamed(operation.name);
+            ASSERT_GE(entry, 0) << operation.name;
+            EXPECT_EQ(g_CameraLibrary.entries[entry] == nullptr, entry == leftOut) << operation.name;
+        }
+        if (g_CameraLibrary.hModule != nullptr) FreeLibrary(g_CameraLibrary.hModule);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KitList, BindingWithoutOneOperation, ::testing::ValuesIn(kKitListOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A library without every operation of every transfer is named by all of
+// them, in the list's order, in the binding's language.
+struct IncompleteCase {
+    const char* title;
+    const char* language;
+    const wchar_t* format;
+    const wchar_t* caption;
+};
+
+class BindingIncompleteLibrary : public Binding, public ::testing::WithParamInterface<IncompleteCase> {};
+
+TEST_P(BindingIncompleteLibrary, NamesEveryOperationItLacks) {
+    const IncompleteCase& c = GetParam();
+    const std::string folder = LibraryWithoutDir("every_transfer");
+    WriteInstallRegistry("Vexelor", c.language, folder.c_str());
+    EXPECT_EQ(Bind(), kBindingLoadFailed);
+    std::wstring lacked;
+    for (const KitOperationCase& operation : kKitListOperations) {
+        if ((operation.features & VXCAM_FEATURE_TRANSFER) == 0) continue;
+        if (!lacked.empty()) lacked += L", ";
+        lacked += Widen(operation.name);
+    }
+    EXPECT_FALSE(m_report.missing.noCameraLibrary);
+    ASSERT_EQ(m_lastSeen.size(), 1u);
+    EXPECT_EQ(m_lastSeen[0].text, Message(c.format, folder + "\\VXCAMSDK.dll", lacked.c_str()));
+    EXPECT_EQ(m_lastSeen[0].caption, std::wstring(c.caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BindingIncompleteLibrary,
+    ::testing::Values(
+        IncompleteCase{"English", nullptr, kIncompleteEnglish, L"Error"},
+        // "相机库[%ls]不完整：缺少%ls，没有它们无法传输图像。请放入相机附带的相机库或者重新进行安装!"
+        IncompleteCase{"Simplified", "Chinese",
+                       L"\u76f8\u673a\u5e93[%ls]\u4e0d\u5b8c\u6574\uff1a\u7f3a\u5c11%ls\uff0c\u6ca1\u6709\u5b83"
+                       L"\u4eec\u65e0\u6cd5\u4f20\u8f93\u56fe\u50cf\u3002\u8bf7\u653e\u5165\u76f8\u673a\u9644"
+                       L"\u5e26\u7684\u76f8\u673a\u5e93\u6216\u8005\u91cd\u65b0\u8fdb\u884c\u5b89\u88c5!",
+                       L"\u9519\u8bef"},
+        // "相機庫[%ls]不完整：缺少%ls，沒有它們無法傳輸影像。請放入相機附帶的相機庫或者重新進行安裝!"
+        IncompleteCase{"Traditional", "TradChinese",
+                       L"\u76f8\u6a5f\u5eab[%ls]\u4e0d\u5b8c\u6574\uff1a\u7f3a\u5c11%ls\uff0c\u6c92\u6709\u5b83"
+                       L"\u5011\u7121\u6cd5\u50b3\u8f38\u5f71\u50cf\u3002\u8acb\u653e\u5165\u76f8\u6a5f\u9644"
+                       L"\u5e36\u7684\u76f8\u6a5f\u5eab\u6216\u8005\u91cd\u65b0\u9032\u884c\u5b89\u88dd!",
+                       L"\u932f\u8aa4"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 // --- The folder as the installation wrote it: any name, in the system's
 // code page or not, and a library started once in the process.
 
@@ -496,6 +624,13 @@ TEST_F(Binding, NamesTheLibraryLacksStayNull) {
         {kCameraEntry_CameraSdkInit, "CameraSdkInit"},
         {kCameraEntry_CameraEnumerateDevice, "CameraEnumerateDevice"},
         {kCameraEntry_CameraInit, "CameraInit"},
+        {kCameraEntry_CameraUnInit, "CameraUnInit"},
+        {kCameraEntry_CameraGetCapability, "CameraGetCapability"},
+        {kCameraEntry_CameraGetImageResolution, "CameraGetImageResolution"},
+        {kCameraEntry_CameraPlay, "CameraPlay"},
+        {kCameraEntry_CameraGetImageBuffer, "CameraGetImageBuffer"},
+        {kCameraEntry_CameraImageProcess, "CameraImageProcess"},
+        {kCameraEntry_CameraReleaseImageBuffer, "CameraReleaseImageBuffer"},
         {kCameraEntry_CameraSetBayerDecAlgorithm, "_CameraSetBayerDecAlgorithm@12"},
         {kCameraEntry_CameraZoomTool_Draw, "CameraZoomTool_Draw"},
     };
@@ -506,7 +641,7 @@ TEST_F(Binding, NamesTheLibraryLacksStayNull) {
     }
     for (int index = 0; index < kCameraEntryCount; ++index)
         if (g_CameraLibrary.entries[index] != nullptr) ++presentCount;
-    EXPECT_EQ(presentCount, 5);
+    EXPECT_EQ(presentCount, 12);
 }
 
 }  // namespace

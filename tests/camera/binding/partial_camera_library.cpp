@@ -1,5 +1,6 @@
-// A camera library that exports only a few of the names the source resolves,
-// so that missing names and the calls the module makes at start can be seen.
+// A camera library that exports only the operations without which the source
+// refuses a library, and two names of the rest, so that missing names and the
+// calls the module makes at start can be seen.
 #include <windows.h>
 
 #include <cstring>
@@ -36,6 +37,15 @@ int __stdcall CameraInit(CameraDevInfo*, int, int, int* handle) {
     if (handle != nullptr) *handle = 0;
     return -1;
 }
+
+// Never called: the camera does not open.
+int __stdcall CameraUnInit(int) { return -1; }
+int __stdcall CameraGetCapability(int, CameraCapability*) { return -1; }
+int __stdcall CameraGetImageResolution(int, ImageResolution*) { return -1; }
+int __stdcall CameraPlay(int) { return -1; }
+int __stdcall CameraGetImageBuffer(int, FrameHead*, uint8_t**, uint32_t) { return -1; }
+int __stdcall CameraImageProcess(int, uint8_t*, uint8_t*, FrameHead*) { return -1; }
+int __stdcall CameraReleaseImageBuffer(int, uint8_t*) { return -1; }
 
 int __stdcall BayerDecAlgorithm(int, int, int) { return 0; }
 

@@ -32,6 +32,10 @@ std::string PartialLibraryDir() { return ToWindowsPath(VX_PARTIAL_LIBRARY_DIR); 
 std::string PartialLibraryFile() { return PartialLibraryDir() + "\\VXCAMSDK.dll"; }
 std::string ForeignLibraryFile() { return PartialLibraryDir() + "\\foreign_library.dll"; }
 
+std::string LibraryWithoutDir(const std::string& name) {
+    return ToWindowsPath(std::string(VX_LIBRARIES_WITHOUT_DIR) + "/" + name);
+}
+
 std::string DependentLibraryFile() { return ToWindowsPath(VX_DEPENDENT_LIBRARY_FILE); }
 std::string CameraHelperFile() { return ToWindowsPath(VX_CAMERA_HELPER_FILE); }
 

@@ -29,6 +29,9 @@ std::string PartialLibraryFile();
 // The camera library that imports "vxcamhelper.dll", and that helper.
 std::string DependentLibraryFile();
 std::string CameraHelperFile();
+// The kit's sample library without the operation `name` of the kit's list,
+// or, for "every_transfer", without every operation of every transfer.
+std::string LibraryWithoutDir(const std::string& name);
 // A library beside it that exports none of the camera library's names.
 std::string ForeignLibraryFile();
 // The file a loaded module came from ("" for null).

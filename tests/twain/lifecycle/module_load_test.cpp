@@ -165,10 +165,16 @@ TEST_F(ModuleLoad, WithoutTheCameraLibraryAnInteractiveApplicationIsToldOnce) {
 
 enum class LogSwitch { Environment, Registry };
 
+enum class Installed {
+    Nothing,
+    ForeignLibrary,     // a library of the name without the camera operations
+    IncompleteLibrary,  // a camera library without those of every transfer
+};
+
 struct FailedLoadLogCase {
     const char* title;
     LogSwitch logSwitch;
-    bool foreignLibrary;  // a library of the name without the camera operations
+    Installed installed;
     const char* expectedLine;
 };
 
@@ -212,7 +218,9 @@ protected:
 TEST_P(ModuleLoadLog, RecordsWhyTheSourceRefusesToServe) {
     const FailedLoadLogCase& c = GetParam();
     TempFolder folder("loadlog");
-    if (c.foreignLibrary) folder.Copy(ForeignLibraryFile(), "VXCAMSDK.dll");
+    if (c.installed == Installed::ForeignLibrary) folder.Copy(ForeignLibraryFile(), "VXCAMSDK.dll");
+    if (c.installed == Installed::IncompleteLibrary)
+        folder.Copy(LibraryWithoutDir("every_transfer") + "\\VXCAMSDK.dll", "VXCAMSDK.dll");
     WriteInstallRegistry("Vexelor", nullptr, folder.path().c_str());
     ASSERT_NO_FATAL_FAILURE(SwitchOn(c.logSwitch));
 
@@ -233,10 +241,15 @@ TEST_P(ModuleLoadLog, RecordsWhyTheSourceRefusesToServe) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleLoadLog,
     ::testing::Values(
-        FailedLoadLogCase{"NoLibraryEnvironment", LogSwitch::Environment, false, " failed to load, error 126"},
-        FailedLoadLogCase{"NoLibraryRegistry", LogSwitch::Registry, false, " failed to load, error 126"},
-        FailedLoadLogCase{"ForeignLibrary", LogSwitch::Environment, true,
-                          " refused: it does not export CameraEnumerateDevice"}),
+        FailedLoadLogCase{"NoLibraryEnvironment", LogSwitch::Environment, Installed::Nothing,
+                          " failed to load, error 126"},
+        FailedLoadLogCase{"NoLibraryRegistry", LogSwitch::Registry, Installed::Nothing, " failed to load, error 126"},
+        FailedLoadLogCase{"ForeignLibrary", LogSwitch::Environment, Installed::ForeignLibrary,
+                          " refused: it does not export CameraEnumerateDevice, CameraInit, "},
+        FailedLoadLogCase{"IncompleteLibrary", LogSwitch::Environment, Installed::IncompleteLibrary,
+                          " refused: it does not export CameraGetCapability, CameraGetImageResolution, CameraPlay, "
+                          "CameraGetImageBuffer, CameraImageProcess, CameraReleaseImageBuffer (no image can be "
+                          "transferred without them)"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 struct LanguageCase {
