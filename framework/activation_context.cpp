@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "module_instance.h"
 #include "resources/resource_ids.h"
 
 HANDLE g_hModuleActCtx = nullptr;
@@ -22,9 +23,24 @@ bool CreateModuleActivationContext(HMODULE module) {
     return g_hModuleActCtx != INVALID_HANDLE_VALUE;
 }
 
+namespace {
+
+INIT_ONCE g_buildOnce = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK BuildOnce(PINIT_ONCE, PVOID, PVOID*) {
+    CreateModuleActivationContext(g_hModuleInstance);
+    return TRUE;
+}
+
+}  // namespace
+
+void BuildModuleActivationContext() { InitOnceExecuteOnce(&g_buildOnce, BuildOnce, nullptr, nullptr); }
+
 void ReleaseModuleActivationContext() {
     if (g_hModuleActCtx != nullptr && g_hModuleActCtx != INVALID_HANDLE_VALUE) ReleaseActCtx(g_hModuleActCtx);
     g_hModuleActCtx = nullptr;
 }
 
+#else
+void BuildModuleActivationContext() {}
 #endif

@@ -1,4 +1,4 @@
-// The module's own activation context, built at start from its manifest, so
+// The module's own activation context, built from its manifest, so
 // that its dialogs and controls use version 6 of the common controls and its
 // libraries load under its manifest whatever the host application declares.
 #pragma once
@@ -10,6 +10,10 @@ extern HANDLE g_hModuleActCtx;  // null or INVALID_HANDLE_VALUE until built
 // Builds the context from `module`'s manifest resource once; false when the
 // system refuses it (the module then runs in the host's context).
 bool CreateModuleActivationContext(HMODULE module);
+// Builds the context of this module (g_hModuleInstance) once, when the first
+// window, dialog or library load under it needs it: every application that
+// lists the sources loads the module, and most never show a window of it.
+void BuildModuleActivationContext();
 // Releases it at the module's end.
 void ReleaseModuleActivationContext();
 

@@ -22,6 +22,7 @@ Proc Entry(HMODULE library, const char* name) {
 // Each library stays loaded for the rest of the process: windows of its
 // classes may outlive this module's calls, and its start is paid once.
 BOOL CALLBACK LoadControls(PINIT_ONCE, PVOID, PVOID*) {
+    BuildModuleActivationContext();
     ModuleActivationScope activation;
     HMODULE library = LoadLibraryW(L"comctl32.dll");
     auto init = library != nullptr ? Entry<InitCommonControlsExProc>(library, "InitCommonControlsEx") : nullptr;
@@ -33,6 +34,7 @@ BOOL CALLBACK LoadControls(PINIT_ONCE, PVOID, PVOID*) {
 }
 
 BOOL CALLBACK LoadDialogs(PINIT_ONCE, PVOID, PVOID*) {
+    BuildModuleActivationContext();
     ModuleActivationScope activation;
     HMODULE library = LoadLibraryW(L"comdlg32.dll");
     if (library != nullptr) g_getSaveFileName = Entry<GetSaveFileNameProc>(library, "GetSaveFileNameA");

@@ -5,7 +5,6 @@
 #include "camera/camera_binding.h"
 #include "camera/camera_ops.h"
 #include "camera/ui_texts.h"
-#include "framework/activation_context.h"
 #include "framework/diag_log.h"
 #include "framework/module_instance.h"
 
@@ -37,7 +36,6 @@ BOOL CALLBACK StartOnce(PINIT_ONCE, PVOID, PVOID*) {
     DiagLogOpenFromEnvironment();
     DiagLogOpen(settings.logFile);
     if (g_DiagLogOn) LogModuleLoad();
-    CreateModuleActivationContext(g_hModuleInstance);
     if (BindCameraLibrary(settings, &g_binding) != kBindingDone) {
         DIAG_LOG("source refuses to serve: %s", g_binding.result == kBindingNoProductKey
                                                      ? "no Company value under HKLM\\Software\\Ardentis"

@@ -18,6 +18,7 @@ HMODULE ReachManager(bool* loadedHere) {
     *loadedHere = false;
     HMODULE manager = GetModuleHandleA(kManagerName);
     if (manager != nullptr) return manager;
+    BuildModuleActivationContext();
     ModuleActivationScope scope;
     manager = LoadLibraryA(kManagerName);
     *loadedHere = manager != nullptr;
