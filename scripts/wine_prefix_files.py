@@ -14,40 +14,25 @@ def word_size(path):
     """32 or 64 from the machine field of a Windows program's PE header; None for another file."""
     try:
         with open(path, "rb") as f:
-            head = f.read(4096)
+            dos = f.read(64)
+            if len(dos) < 64 or dos[:2] != b"MZ":
+                return None
+            # The PE header may lie anywhere the DOS header points, past a long stub too.
+            f.seek(int.from_bytes(dos[60:64], "little"))
+            pe = f.read(6)
     except OSError:
         return None
-    if head[:2] != b"MZ" or len(head) < 64:
+    if len(pe) < 6 or pe[:4] != b"PE\0\0":
         return None
-    pe = int.from_bytes(head[60:64], "little")
-    if head[pe:pe + 4] != b"PE\0\0":
-        return None
-    return MACHINES.get(int.from_bytes(head[pe + 4:pe + 6], "little"))
-
-
-def version_strings(path):
-    """The FileVersion and ProductVersion texts of a module's version resource."""
-    with open(path, "rb") as f:
-        data = f.read()
-    found = {}
-    for name in ("FileVersion", "ProductVersion"):
-        key = (name + "\0").encode("utf-16-le")
-        at = data.find(key)
-        if at < 0:
-            continue
-        at += len(key)
-        at += (4 - at % 4) % 4  # the value starts on the next 32-bit boundary
-        end = at
-        while end + 1 < len(data) and data[end:end + 2] != b"\0\0":
-            end += 2
-        found[name] = data[at:end].decode("utf-16-le", "replace")
-    return found
+    return MACHINES.get(int.from_bytes(pe[4:6], "little"))
 
 
 def unix_path(prefix, windows_path):
-    """A Windows path of the prefix as a host path; the folders' case as the prefix has it."""
-    drive, _, rest = windows_path.partition(":")
-    path = os.path.realpath(os.path.join(prefix, "dosdevices", drive.lower() + ":"))
+    """A full Windows path of the prefix (X:\\...) as a host path; the folders' case as the prefix has it."""
+    if not re.match(r"^[A-Za-z]:\\", windows_path):
+        raise ValueError("%s is not a full path with a drive" % windows_path)
+    drive, rest = windows_path[0].lower(), windows_path[3:]
+    path = os.path.realpath(os.path.join(prefix, "dosdevices", drive + ":"))
     for part in [p for p in rest.split("\\") if p]:
         try:
             names = {name.lower(): name for name in os.listdir(path)}
@@ -57,24 +42,9 @@ def unix_path(prefix, windows_path):
     return path
 
 
-def users_folder(prefix):
-    """The prefix's own user's folder name under C:\\users (wine names it after the host's user)."""
-    names = [n for n in os.listdir(os.path.join(prefix, "drive_c", "users")) if n.lower() != "public"]
-    return names[0] if len(names) == 1 else os.environ.get("USER", "root")
-
-
-def read_text(path):
-    """A log the setup program writes: UTF-16 with its byte order mark, or 8-bit text."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:2] in (b"\xff\xfe", b"\xfe\xff"):
-        text = data.decode("utf-16")
-    else:
-        text = data.decode("utf-8", "replace")
-    return text.replace("\r", "")
-
-
 STRING = re.compile(r'^("(?:[^"\\]|\\.)*"|@)=(.*)$')
+# The escapes the wine server writes for control characters; others it writes in octal.
+ESCAPES = {"a": "\a", "b": "\b", "t": "\t", "n": "\n", "v": "\v", "f": "\f", "r": "\r", "e": "\x1b"}
 
 
 def unescape(text):
@@ -83,13 +53,18 @@ def unescape(text):
         ch = text[i]
         if ch == "\\" and i + 1 < len(text):
             nxt = text[i + 1]
-            if nxt == "x":
+            digits = None
+            if nxt == "x":  # a character past 7-bit ASCII: up to four hex digits
                 digits = re.match(r"[0-9a-fA-F]{1,4}", text[i + 2:])
-                if digits:
-                    out.append(chr(int(digits.group(0), 16)))
-                    i += 2 + len(digits.group(0))
-                    continue
-            out.append({"n": "\n", "r": "\r", "t": "\t", "0": "\0"}.get(nxt, nxt))
+                base, skip = 16, 2
+            elif nxt in "01234567":
+                digits = re.match(r"[0-7]{1,3}", text[i + 1:])
+                base, skip = 8, 1
+            if digits:
+                out.append(chr(int(digits.group(0), base)))
+                i += skip + len(digits.group(0))
+                continue
+            out.append(ESCAPES.get(nxt, nxt))
             i += 2
             continue
         out.append(ch)
@@ -101,7 +76,8 @@ class Registry:
     """One of the prefix's registry files (system.reg: HKEY_LOCAL_MACHINE, user.reg: HKEY_CURRENT_USER).
 
     Keys and value names are matched without regard to case, as Windows does;
-    string values come back as text, dwords as numbers, other types as None."""
+    string values (also those to expand) come back as text, dwords as numbers,
+    other types as None."""
 
     def __init__(self, path):
         self.keys = {}
@@ -121,28 +97,25 @@ class Registry:
                         name = "" if found.group(1) == "@" else unescape(found.group(1)[1:-1])
                         key[name.lower()] = parse_data(found.group(2))
 
-    def key(self, name):
-        return self.keys.get(name.lower())
-
     def value(self, key, name):
-        values = self.key(key)
+        values = self.keys.get(key.lower())
         return None if values is None else values.get(name.lower())
+
+    def view_key(self, bits, key):
+        """Where a key of HKEY_LOCAL_MACHINE\\Software lies in the registry view of a word size:
+        a 32-bit program on 64-bit Windows sees Software\\Wow6432Node as Software."""
+        if self.arch == "win64" and bits == 32 and key.lower().startswith("software\\"):
+            return "Software\\Wow6432Node\\" + key[len("software\\"):]
+        return key
 
 
 def parse_data(data):
-    if data.startswith('"') and data.endswith('"'):
-        return unescape(data[1:-1])
+    text = re.match(r'^(?:str\(\d+\):)?"(.*)"$', data)
+    if text:
+        return unescape(text.group(1))
     if data.startswith("dword:"):
         return int(data[len("dword:"):], 16)
     return None
-
-
-def machine_key(prefix_is_64, bits, key):
-    """Where a key of HKEY_LOCAL_MACHINE\\Software lies in the registry view of a word size:
-    a 32-bit program on 64-bit Windows sees Software\\Wow6432Node as Software."""
-    if prefix_is_64 and bits == 32 and key.lower().startswith("software\\"):
-        return "Software\\Wow6432Node\\" + key[len("software\\"):]
-    return key
 
 
 def shortcut(path):
@@ -156,10 +129,11 @@ def shortcut(path):
     target = None
     if flags & 0x1:  # the item list of the target
         at += 2 + int.from_bytes(data[at:at + 2], "little")
-    if flags & 0x2:  # the target's place: its local path, in the system's code page
+    if flags & 0x2:  # the target's place
         info = data[at:at + int.from_bytes(data[at:at + 4], "little")]
-        base = int.from_bytes(info[16:20], "little")
-        target = info[base:info.index(b"\0", base)].decode("latin-1")
+        if int.from_bytes(info[8:12], "little") & 0x1:  # a local path, in the system's code page
+            base = int.from_bytes(info[16:20], "little")
+            target = info[base:info.index(b"\0", base)].decode("latin-1")
         at += len(info)
     unicode = bool(flags & 0x80)
     strings = {}
