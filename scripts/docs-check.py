@@ -29,6 +29,8 @@ import subprocess
 import sys
 import time
 
+import installing_claims
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FAMILY = "Vexelor TWAIN Platform"
 OVERRIDES = "sane.ds=n;gphoto2.ds=d"
@@ -531,6 +533,27 @@ def run_wine_prefix(c):
         raise Failure("the scratch prefix is not a 64-bit one")
 
 
+# The installation folders the page names: 32-bit Windows, 64-bit Windows (and a 64-bit prefix).
+FOLDER = r"C:\Program Files\Vexelor"
+FOLDER64 = r"C:\Program Files (x86)\Vexelor"
+
+
+def installed_columns(c):
+    return (32, 64) if c.setup64 else (32,)
+
+
+def check_installing_tables(c, prefix, folder, columns, stage="installed", fresh=False, language="English"):
+    """The installing page's tables of files and registry values, row by row, against the prefix."""
+    # Wine writes the registry files when the prefix's server ends.
+    c.wait_for_server(prefix)
+    problems, notes = installing_claims.check(os.path.join(ROOT, INSTALLING), prefix, folder, columns, stage,
+                                              fresh, language, name=INSTALLING)
+    if problems:
+        raise Failure("the page's tables do not hold:\n     " + "\n     ".join(problems))
+    print("     checked the page's tables (%s, %s): %s" % (
+        ", ".join("%d-bit" % bits for bits in columns), stage, "; ".join(notes)))
+
+
 def run_setup_english(c):
     setup = c.setup64 or c.setup
     c.sh("wine vexelor-twain-setup.exe /S /LANG=English", cwd=os.path.dirname(setup), env=wine_env(c))
@@ -540,6 +563,7 @@ def run_setup_english(c):
             raise Failure("no vexelor.ds in twain_%s\\Vexelor" % bits)
     if not os.path.isfile(os.path.join(installed_folder64(c), "twapp.exe")):
         raise Failure("no twapp.exe in C:\\Program Files (x86)\\Vexelor")
+    check_installing_tables(c, c.prefix64, FOLDER64, installed_columns(c), fresh=True)
 
 
 def no_64_bit_setup(c):
@@ -594,6 +618,7 @@ def run_uninstall64(c):
             raise Failure("%s is still there" % gone)
     if not os.path.isfile(os.path.join(windows, "twain_32", "sane.ds")):
         raise Failure("the sane.ds copy the page says stays is gone")
+    check_installing_tables(c, c.prefix64, FOLDER64, installed_columns(c), stage="uninstalled")
 
 
 def run_setup_chinese(c):
@@ -601,6 +626,8 @@ def run_setup_chinese(c):
     c.windows("vexelor-twain-setup.exe /S /LANG=Chinese", cwd=os.path.dirname(c.setup), env=setup_env(c))
     if reg_value(c, r"HKLM\Software\Vexelor\Settings", "Language") != "Chinese":
         raise Failure("Language is not Chinese")
+    # The prefix had the source set up by hand before: the SdkPath of then stays, as the page says.
+    check_installing_tables(c, c.setup_prefix, FOLDER, (32,), language="Chinese")
 
 
 def run_uninstall(c):
@@ -612,6 +639,7 @@ def run_uninstall(c):
                  os.path.join(installed_folder(c), "uninstall.exe")):
         if os.path.exists(gone):
             raise Failure("%s is still there" % gone)
+    check_installing_tables(c, c.setup_prefix, FOLDER, (32,), stage="uninstalled")
 
 
 def run_setup_folder(c):
