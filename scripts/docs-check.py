@@ -8,7 +8,10 @@ front of a Windows program), shown as the output of a command that is run
 and checked against it, or not runnable here with the reason. A command the
 table does not name fails the check, so a command added to a page is never
 skipped silently. Each command prints RUN/PASS, RUN/FAIL or SKIP; the check
-passes only when every command it ran passed.
+passes only when every command it ran passed. The installing page's setup
+and uninstall commands are followed by a check of that page's tables of
+files and registry values, row by row, against the prefix they ran in
+(installing_claims.py).
 
 usage: docs-check.py --build BUILD_DIR [--work DIR] [--pages PAGE...] [--extra-table FILE]
   --build        the 32-bit Windows build (build/win32) the commands use
