@@ -8,7 +8,10 @@ front of a Windows program), shown as the output of a command that is run
 and checked against it, or not runnable here with the reason. A command the
 table does not name fails the check, so a command added to a page is never
 skipped silently. Each command prints RUN/PASS, RUN/FAIL or SKIP; the check
-passes only when every command it ran passed.
+passes only when every command it ran passed. The installing page's setup
+and uninstall commands are followed by a check of that page's tables of
+files and registry values, row by row, against the prefix they ran in
+(installing_claims.py).
 
 usage: docs-check.py --build BUILD_DIR [--work DIR] [--pages PAGE...] [--extra-table FILE]
   --build        the 32-bit Windows build (build/win32) the commands use
@@ -28,6 +31,8 @@ import shutil
 import subprocess
 import sys
 import time
+
+import installing_claims
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FAMILY = "Vexelor TWAIN Platform"
@@ -531,6 +536,27 @@ def run_wine_prefix(c):
         raise Failure("the scratch prefix is not a 64-bit one")
 
 
+# The installation folders the page names: 32-bit Windows, 64-bit Windows (and a 64-bit prefix).
+FOLDER = r"C:\Program Files\Vexelor"
+FOLDER64 = r"C:\Program Files (x86)\Vexelor"
+
+
+def installed_columns(c):
+    return (32, 64) if c.setup64 else (32,)
+
+
+def check_installing_tables(c, prefix, folder, columns, stage="installed", fresh=False, language="English"):
+    """The installing page's tables of files and registry values, row by row, against the prefix."""
+    # Wine writes the registry files when the prefix's server ends.
+    c.wait_for_server(prefix)
+    problems, notes = installing_claims.check(os.path.join(ROOT, INSTALLING), prefix, folder, columns, stage,
+                                              fresh, language, name=INSTALLING)
+    if problems:
+        raise Failure("the page's tables do not hold:\n     " + "\n     ".join(problems))
+    print("     checked the page's tables (%s, %s): %s" % (
+        ", ".join("%d-bit" % bits for bits in columns), stage, "; ".join(notes)))
+
+
 def run_setup_english(c):
     setup = c.setup64 or c.setup
     c.sh("wine vexelor-twain-setup.exe /S /LANG=English", cwd=os.path.dirname(setup), env=wine_env(c))
@@ -540,6 +566,7 @@ def run_setup_english(c):
             raise Failure("no vexelor.ds in twain_%s\\Vexelor" % bits)
     if not os.path.isfile(os.path.join(installed_folder64(c), "twapp.exe")):
         raise Failure("no twapp.exe in C:\\Program Files (x86)\\Vexelor")
+    check_installing_tables(c, c.prefix64, FOLDER64, installed_columns(c), fresh=True)
 
 
 def no_64_bit_setup(c):
@@ -594,6 +621,7 @@ def run_uninstall64(c):
             raise Failure("%s is still there" % gone)
     if not os.path.isfile(os.path.join(windows, "twain_32", "sane.ds")):
         raise Failure("the sane.ds copy the page says stays is gone")
+    check_installing_tables(c, c.prefix64, FOLDER64, installed_columns(c), stage="uninstalled")
 
 
 def run_setup_chinese(c):
@@ -601,6 +629,8 @@ def run_setup_chinese(c):
     c.windows("vexelor-twain-setup.exe /S /LANG=Chinese", cwd=os.path.dirname(c.setup), env=setup_env(c))
     if reg_value(c, r"HKLM\Software\Vexelor\Settings", "Language") != "Chinese":
         raise Failure("Language is not Chinese")
+    # The prefix had the source set up by hand before: the SdkPath of then stays, as the page says.
+    check_installing_tables(c, c.setup_prefix, FOLDER, (32,), language="Chinese")
 
 
 def run_uninstall(c):
@@ -612,6 +642,7 @@ def run_uninstall(c):
                  os.path.join(installed_folder(c), "uninstall.exe")):
         if os.path.exists(gone):
             raise Failure("%s is still there" % gone)
+    check_installing_tables(c, c.setup_prefix, FOLDER, (32,), stage="uninstalled")
 
 
 def run_setup_folder(c):
