@@ -14,27 +14,15 @@ set -eu
 build="$(cd "$1" && pwd)" runs="$2" prefix="${3:-$1/install-cost-prefix}"
 case "$prefix" in /*) ;; *) prefix="$(pwd)/$prefix" ;; esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
-ds="$build/twain/vexelor.ds"
-# The word size, from the machine field of the source's PE header (0x8664: x86_64).
-pe_header=$(od -An -tu4 -j60 -N4 "$ds" | tr -d ' ')
-case "$(od -An -tx2 -j$((pe_header + 4)) -N2 "$ds" | tr -d ' ')" in
-  8664) bits=64 ;;
-  *) bits=32 ;;
-esac
-manager="$build/twaindsm/win$bits/TWAINDSM.dll"
+. "$root/bench/bench_prefix.sh"
+source_word_size
 if [ ! -f "$manager" ]; then
   echo "SKIP  being installed, $bits-bit: no TWAINDSM.dll in $build/twaindsm (its sources are missing)"
   exit 0
 fi
-# Installed as a setup program would, beside wine's own sources, which both
-# kinds of run find switched off.
-sh "$root/scripts/wine-twain-prefix.sh" --prefix "$prefix" --ds "$ds" --camera-lib "$build/simcam/VXCAMSDK.dll" \
-  --wine "$build/wine-run" >/dev/null
+install_alone "$prefix"
 cp -f "$build/simcam/VXCAMSDK.ini" "$prefix/drive_c/Program Files/Vexelor/VXCAMSDK/"
-rm -f "$prefix/drive_c/windows/twain_$bits/sane.ds"
-folder="$prefix/drive_c/windows/twain_$bits/Vexelor"
 export WINEPREFIX="$prefix" WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d"
-to_windows() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 program=$(to_windows "$build/bench/dsm_open_close.exe")
 manager_path=$(to_windows "$manager")
 

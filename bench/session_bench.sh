@@ -11,24 +11,14 @@ set -eu
 build="$(cd "$1" && pwd)" runs="$2" prefix="${3:-$1/session-bench-prefix}"
 case "$prefix" in /*) ;; *) prefix="$(pwd)/$prefix" ;; esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
-ds="$build/twain/vexelor.ds"
-# The word size, from the machine field of the source's PE header (0x8664: x86_64).
-pe_header=$(od -An -tu4 -j60 -N4 "$ds" | tr -d ' ')
-case "$(od -An -tx2 -j$((pe_header + 4)) -N2 "$ds" | tr -d ' ')" in
-  8664) bits=64 ;;
-  *) bits=32 ;;
-esac
-manager="$build/twaindsm/win$bits/TWAINDSM.dll"
+. "$root/bench/bench_prefix.sh"
+source_word_size
 if [ ! -f "$manager" ]; then
   echo "SKIP  whole session through TWAINDSM, $bits-bit: no TWAINDSM.dll in $build/twaindsm (its sources are missing)"
   exit 0
 fi
-sh "$root/scripts/wine-twain-prefix.sh" --prefix "$prefix" --ds "$ds" --camera-lib "$build/simcam/VXCAMSDK.dll" \
-  --wine "$build/wine-run" >/dev/null
-rm -f "$prefix/drive_c/windows/twain_$bits/sane.ds"
-folder="$prefix/drive_c/windows/twain_$bits/Vexelor"
+install_alone "$prefix"
 mkdir -p "$folder"
 cp -f "$ds" "$folder/vexelor.ds"
-to_windows() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 WINEPREFIX="$prefix" WINEDLLOVERRIDES="sane.ds=d;gphoto2.ds=d" \
   "$build/wine-run" "$(to_windows "$build/bench/session_bench.exe")" "$(to_windows "$manager")" "$runs"
