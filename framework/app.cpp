@@ -25,6 +25,10 @@ int CModuleApp::ExitInstance() { return 0; }
 
 bool CModuleApp::IsProcessEnding() { return g_bProcessEnding; }
 
+// What the start files' registration of unwinding tables calls in the
+// 32-bit module (see vx_without_frame_tables): nothing here unwinds.
+extern "C" void VxNoFrameTables() {}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
