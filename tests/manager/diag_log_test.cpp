@@ -90,9 +90,6 @@ TEST_F(DiagLog, RecordsOneAcquisition) {
     const std::string log = Log();
     SCOPED_TRACE(log);
     const char* expected[] = {
-        "-bit) loaded into ",
-        "\\VXCAMSDK.dll loaded",
-        "camera CameraSdkInit status 0",
         "triplet DG_CONTROL DAT_IDENTITY MSG_OPENDS: TWRC 0, TWCC 0",
         "camera CameraEnumerateDevice status 0",
         "triplet DG_CONTROL DAT_USERINTERFACE MSG_ENABLEDS: TWRC 0, TWCC 0",
@@ -133,6 +130,20 @@ TEST_F(DiagLog, RecordsOneAcquisition) {
 
 // Frames of a region of interest that the camera's resolution does not
 // report: the log tells the image's size, the frame's and why they differ.
+// The source's module may stay loaded from one case to the next, and the
+// camera library is started once in a process, so their lines are in the log
+// only where the process loads them first: the case runs alone in a process
+// of its own (manager_diag_log_first_binding_test).
+TEST_F(DiagLog, DISABLED_TheFirstBindingInAProcessRecordsTheLibraryAndItsStart) {
+    ASSERT_NO_FATAL_FAILURE(OpenOurSource());
+    ASSERT_TRUE(session.CloseSource()) << session.lastError();
+    const std::string log = Log();
+    SCOPED_TRACE(log);
+    EXPECT_NE(log.find("-bit) loaded into "), std::string::npos);
+    EXPECT_NE(log.find("\\VXCAMSDK.dll loaded"), std::string::npos);
+    EXPECT_NE(log.find("camera CameraSdkInit status 0"), std::string::npos);
+}
+
 TEST_F(DiagLog, SaysWhyATransferFindsNoFrameOfTheImage) {
     ASSERT_NO_FATAL_FAILURE(OpenWithCamera("1280x960 roi 398x300", "report_size_only = on"));
     ASSERT_TRUE(session.Enable(false)) << session.lastError();
