@@ -14,16 +14,6 @@ namespace {
 constexpr int kSeriesImages = 5;
 const FrameSize kSeriesSizes[] = {{1280, 960, 30}, {1280, 960, 60}};
 
-bool NativeImage(DsmSession& session, int left, std::string* error) {
-    TW_MEMREF handle = nullptr;
-    if (session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}) != TWRC_XFERDONE) {
-        *error = session.lastError();
-        return false;
-    }
-    GlobalFree(static_cast<HGLOBAL>(handle));
-    return EndSeriesImage(session, left, error);
-}
-
 }  // namespace
 
 // Each image of a series is a new frame: after the first, the rest can come

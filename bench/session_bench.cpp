@@ -36,15 +36,6 @@ bool Fail(DsmSession& session, std::string* error) {
     return false;
 }
 
-bool NativeImage(DsmSession& session, std::string* error) {
-    TW_MEMREF handle = nullptr;
-    if (session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}) != TWRC_XFERDONE)
-        return Fail(session, error);
-    GlobalFree(static_cast<HGLOBAL>(handle));
-    TW_PENDINGXFERS pending = {};
-    return session.Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) == TWRC_SUCCESS || Fail(session, error);
-}
-
 // One session, each step timed.
 bool TimedSession(DsmSession& session, const TW_IDENTITY& source, SessionTimes& times, std::string* error) {
     TW_IMAGEINFO info = {};
@@ -56,7 +47,7 @@ bool TimedSession(DsmSession& session, const TW_IDENTITY& source, SessionTimes& 
     times.toImage = TimeMs([&] { ok = WaitForTransferReady(session, kAnnounceTimeoutMs, error) &&
                                       ReadImageInfo(session, info, error); });
     if (!ok) return Fail(session, error);
-    times.transfer = TimeMs([&] { ok = NativeImage(session, error); });
+    times.transfer = TimeMs([&] { ok = NativeImage(session, 0, error); });
     if (!ok) return false;
     std::vector<double> disables;
     if (!Disable(session, disables, error)) return false;
@@ -74,7 +65,7 @@ bool TransferOfAFrameThere(DsmSession& session, const TW_IDENTITY& source, Stand
         !ReadImageInfo(session, info, error))
         return Fail(session, error);
     bool ok = false;
-    ms = TimeMs([&] { ok = NativeImage(session, error); });
+    ms = TimeMs([&] { ok = NativeImage(session, 0, error); });
     std::vector<double> unused;
     return ok && Disable(session, unused, error) && (session.CloseSource() || Fail(session, error));
 }

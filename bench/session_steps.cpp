@@ -17,6 +17,16 @@ bool EndSeriesImage(DsmSession& session, int left, std::string* error) {
     return true;
 }
 
+bool NativeImage(DsmSession& session, int left, std::string* error) {
+    TW_MEMREF handle = nullptr;
+    if (session.Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle, {TWRC_XFERDONE}) != TWRC_XFERDONE) {
+        *error = session.lastError();
+        return false;
+    }
+    GlobalFree(static_cast<HGLOBAL>(handle));
+    return EndSeriesImage(session, left, error);
+}
+
 bool WaitForFrames(DsmSession& session, StandIn* standIn, int frames, std::string* error) {
     if (standIn == nullptr) {
         session.PumpMessages(200);

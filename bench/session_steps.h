@@ -14,6 +14,8 @@ constexpr DWORD kStreamTimeoutMs = 30000;
 
 // MSG_ENDXFER of one image of a series with `left` images of it still to come.
 bool EndSeriesImage(DsmSession& session, int left, std::string* error);
+// One native image, freed at once, and its MSG_ENDXFER with `left` images still to come.
+bool NativeImage(DsmSession& session, int left, std::string* error);
 // Runs messages until the capture thread has painted `frames` more frames, so
 // that the next image of a series finds its new frame there; with another
 // camera library than the stand-in, for a while.
